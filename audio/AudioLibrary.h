@@ -1,0 +1,81 @@
+#pragma once
+// The audio library: sound output at 44100 Hz, 16-bit stereo through SDL2, pull streams, the
+// seven effects and the FFT tap. Plain C++; no Qt.
+//
+// Threads: every public function is called from one control thread (the GUI thread). The
+// library runs a mixing thread of its own (calls the stream callbacks and the effects, fills a
+// ring prepared in advance) and SDL's device callback (copies from the ring, applies the
+// volume, fills silence on an underrun). Neither of those allocates, does I/O or waits on the
+// control thread.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/AudioTypes.h"
+#include "audio/EffectParams.h"
+
+namespace nebrik::audio {
+
+class AudioLibrary {
+public:
+    struct Options {
+        bool openDevice = true;            // false: no SDL device; drive the mix with renderMix()
+        int deviceBufferFrames = 1024;     // SDL device buffer
+        int ringFrames = 2048;             // mixing thread -> device ring
+    };
+
+    AudioLibrary();
+    ~AudioLibrary();  // frees everything (as free())
+    AudioLibrary(const AudioLibrary&) = delete;
+    AudioLibrary& operator=(const AudioLibrary&) = delete;
+
+    // Opens the output (SDL audio with the default device unless options say otherwise) and
+    // starts the mixing thread. False when no device could be opened; lastError() says why.
+    bool init(const Options& options);
+    bool init() { return init(Options{}); }
+    bool isInitialised() const;
+    // Output running (device unpaused). Streams still need streamPlay().
+    bool start();
+    // All channels stop at once: the ring is emptied, nothing more is pulled from any stream.
+    void stop();
+    // Stops and releases the device, the thread, every stream and effect.
+    void free();
+
+    int volume() const;          // master volume 0..100 (100 at init)
+    bool setVolume(int volume);  // false when out of 0..100
+
+    // A new pull stream (16-bit stereo, 44100 Hz). Streams that are not playing are freed when a
+    // new one is created, so memory does not grow with songs played. 0 on failure.
+    StreamHandle streamCreate(StreamProc proc, void* user);
+    // Starts the stream playing (and, with flush, from an empty ring). The library plays one
+    // stream at a time: playing a stream stops any other.
+    bool streamPlay(StreamHandle stream, bool flush);
+    ChannelState channelIsActive(StreamHandle stream) const;
+
+    // 1024 FFT magnitudes of the last 2048 samples heard of the stream (after effects, before
+    // the master volume; mono; Hann window); a full-scale sine on a bin centre reads about 1.0,
+    // digital silence exactly 0. False (and zeros) for an unknown stream.
+    bool channelGetFFT2048(StreamHandle stream, float* magnitudes1024);
+
+    // Effects run in the order they were added. 0 when the stream is unknown or the type is.
+    EffectHandle channelSetFX(StreamHandle stream, EffectType type);
+    bool channelRemoveFX(StreamHandle stream, EffectHandle fx);
+    // `record` points at the record of the effect's type (see EffectParams.h).
+    bool fxGetParameters(EffectHandle fx, void* record) const;
+    // Refused (false, nothing changes) when any field is out of range.
+    bool fxSetParameters(EffectHandle fx, const void* record);
+
+    // Without a device (Options::openDevice false): runs the mix synchronously for `frames`
+    // frames into `out` exactly as the device callback would deliver it (volume applied).
+    // Returns the frames written.
+    std::size_t renderMix(std::int16_t* out, std::size_t frames);
+
+    const std::string& lastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nebrik::audio

@@ -1,0 +1,55 @@
+#pragma once
+// The decoding library: a SAP decoder over libgme behind the entry points the player calls.
+// Plain C++; no Qt.
+//
+// Threads: LoadSapLibrary, UnloadSapLibrary, sapLoadMusicFile and sapPlaySong run on the control
+// (GUI) thread; sapRenderBuffer runs on the audio library's mixing thread. A render never
+// overlaps a load or a subsong change and never waits: while the decoder is being swapped or
+// restarted it renders silence.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace nebrik {
+
+// What a load tells the caller; the text belongs to the library and stays valid until its
+// next load.
+struct TSapMusicInfo {
+    std::int32_t SongCount = -1;       // number of subsongs; -1 counts as one
+    std::int32_t DefaultSong = -1;     // 0-based first subsong; -1 counts as 0
+    const char* HeaderText = nullptr;  // AUTHOR, NAME and DATE lines, CR LF separated
+    std::uint32_t Spare = 0;
+    std::uint32_t Stereo = 0;          // non-zero low byte: stereo
+};
+
+class SapLibrary {
+public:
+    SapLibrary();
+    ~SapLibrary();
+    SapLibrary(const SapLibrary&) = delete;
+    SapLibrary& operator=(const SapLibrary&) = delete;
+
+    // Creates the decoder. False with lastError() when it cannot be created.
+    bool LoadSapLibrary();
+    void UnloadSapLibrary();
+    bool isLoaded() const;
+
+    // Loads a file and makes its default subsong the one rendered. On failure returns nullptr,
+    // lastError() says why in words a user understands, and nothing is rendered but silence.
+    // lastWarning() holds a decoder warning (truncated data, illegal instruction) or is empty.
+    const TSapMusicInfo* sapLoadMusicFile(const char* path);
+    // Restarts the given 0-based subsong from its beginning (harmless before any load).
+    void sapPlaySong(std::int32_t song);
+    // Fills `frames` stereo frames (16-bit, 44100 Hz) at `buffer`; silence when nothing is
+    // loaded or the decoder is busy. Real-time safe.
+    void sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept;
+
+    const std::string& lastError() const;
+    const std::string& lastWarning() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nebrik

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the player, its tests and its benchmarks need (only what is missing).
+set -euo pipefail
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgme-dev libsdl2-dev libfftw3-dev
+          libsimpleini-dev cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
+          x11-apps x11-utils fonts-terminus-otb shared-mime-info desktop-file-utils)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

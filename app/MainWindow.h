@@ -1,0 +1,70 @@
+#pragma once
+// The main window: the frameless LCD player. It owns the decoder, the audio library and the
+// playback controller, and wires them to the face's widgets and the three timers.
+// GUI thread only.
+#include <QByteArray>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "audio/AudioLibrary.h"
+#include "playback/PlaybackController.h"
+#include "playback/SapLibrary.h"
+
+class QAbstractButton;
+class QLabel;
+class QSlider;
+
+namespace nebrik {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    PlaybackController& controller() { return *controller_; }
+    audio::AudioLibrary& audio() { return audio_; }
+
+    // File intake of the load button.
+    void LoadBClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildFace();
+    void wireController();
+    void reportError(const QString& message);
+    void refreshTransport();
+    void refreshTimers();
+    void refreshDisplayTexts();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void FormClose();
+
+    SapLibrary sap_;
+    audio::AudioLibrary audio_;
+    std::unique_ptr<PlaybackController> controller_;
+    std::array<float, 1025> FFTBuffer_{};
+    bool closed_ = false;
+
+    QTimer Timer1;  // analyser, 35 ms, single shot re-armed after each tick
+    QTimer Timer2;  // song clock, 1 s, only while playing
+    QTimer Timer3;  // marquee, 250 ms
+
+    QAbstractButton* StartB = nullptr;
+    QAbstractButton* PrevB = nullptr;
+    QAbstractButton* StopB = nullptr;
+    QAbstractButton* NextB = nullptr;
+    QAbstractButton* LoadB = nullptr;
+    QSlider* VolumeBar = nullptr;
+    QLabel* clockLabel_ = nullptr;
+    QLabel* marqueeLabel_ = nullptr;
+    QLabel* indicatorLabel_ = nullptr;
+};
+
+}  // namespace nebrik

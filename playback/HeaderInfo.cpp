@@ -1,0 +1,45 @@
+#include "playback/HeaderInfo.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace nebrik {
+namespace {
+
+QList<QByteArray> splitHeaderLines(const char* text) {
+    QList<QByteArray> lines;
+    if (text == nullptr) return lines;
+    const QByteArray all(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i] != '\r' && all[i] != '\n') continue;
+        lines.append(all.mid(start, i - start));
+        if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < all.size()) lines.append(all.mid(start));
+    return lines;
+}
+
+// The line without its first `cut` characters (and `trimEnd` from its end); empty when shorter.
+QString cutLine(const QByteArray& line, qsizetype cut, qsizetype trimEnd = 0) {
+    if (line.size() <= cut + trimEnd) return {};
+    return QString::fromUtf8(line.mid(cut, line.size() - cut - trimEnd));
+}
+
+}  // namespace
+
+void fillSongInfo(TsongInfo& info, const char* headerText, std::uint32_t stereo) {
+    const QList<QByteArray> lines = splitHeaderLines(headerText);
+    info = TsongInfo{};
+    if (!lines.isEmpty()) {
+        info.Author = cutLine(lines[0], 7);
+        if (lines.size() >= 2) {
+            info.Title = cutLine(lines[1], 5);
+            info.Stereo = (stereo & 0xFFu) != 0;
+        }
+    }
+    if (lines.size() >= 3) info.Date = cutLine(lines[2], 6, 1);
+}
+
+}  // namespace nebrik

@@ -1,0 +1,71 @@
+#include "e2e/AudioMatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "playback/SapLibrary.h"
+#include "support/TestPaths.h"
+
+namespace nebrik::test {
+
+Pcm renderReference(const std::string& tune, int song, double seconds) {
+    SapLibrary sap;
+    Pcm pcm(std::size_t(seconds * 44100) * 2);
+    if (!sap.LoadSapLibrary() || sap.sapLoadMusicFile(tunePath(tune).c_str()) == nullptr)
+        return {};
+    sap.sapPlaySong(song);
+    sap.sapRenderBuffer(pcm.data(), std::int32_t(pcm.size() / 2));
+    return pcm;
+}
+
+std::optional<std::size_t> firstSoundFrame(const Pcm& pcm, std::size_t from) {
+    for (std::size_t f = from; f * 2 + 1 < pcm.size(); ++f)
+        if (pcm[f * 2] != 0 || pcm[f * 2 + 1] != 0) return f;
+    return std::nullopt;
+}
+
+int maxDifference(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0,
+                  std::size_t frames) {
+    if ((a0 + frames) * 2 > a.size() || (b0 + frames) * 2 > b.size()) return 1 << 20;
+    int worst = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        worst = std::max(worst, std::abs(int(a[a0 * 2 + i]) - int(b[b0 * 2 + i])));
+    return worst;
+}
+
+std::optional<std::size_t> findFrames(const Pcm& haystack, const Pcm& needle, std::size_t n0,
+                                      std::size_t frames, int tolerance) {
+    if ((n0 + frames) * 2 > needle.size()) return std::nullopt;
+    const std::size_t hayFrames = haystack.size() / 2;
+    for (std::size_t h = 0; h + frames <= hayFrames; ++h) {
+        std::size_t i = 0;
+        for (; i < frames * 2; ++i)
+            if (std::abs(int(haystack[h * 2 + i]) - int(needle[n0 * 2 + i])) > tolerance) break;
+        if (i == frames * 2) return h;
+    }
+    return std::nullopt;
+}
+
+bool isSilent(const Pcm& pcm, std::size_t fromFrame, std::size_t toFrame) {
+    if (toFrame * 2 > pcm.size()) return false;
+    return std::all_of(pcm.begin() + std::ptrdiff_t(fromFrame * 2),
+                       pcm.begin() + std::ptrdiff_t(toFrame * 2), [](std::int16_t s) { return s == 0; });
+}
+
+GainFit fitGain(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std::size_t frames) {
+    double ab = 0, bb = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        ab += double(a[a0 * 2 + i]) * b[b0 * 2 + i];
+        bb += double(b[b0 * 2 + i]) * b[b0 * 2 + i];
+    }
+    const double gain = bb > 0 ? ab / bb : 0;
+    double err = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        const double d = a[a0 * 2 + i] - gain * b[b0 * 2 + i];
+        err += d * d;
+    }
+    return {gain, bb > 0 ? std::sqrt(err / bb) : 1.0};
+}
+
+}  // namespace nebrik::test

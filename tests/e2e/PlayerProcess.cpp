@@ -1,0 +1,95 @@
+#include "e2e/PlayerProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "support/TestPaths.h"
+
+namespace nebrik::test {
+
+PlayerEnvironment::PlayerEnvironment() {
+    for (const char* sub : {"runtime", "config", "data"}) QDir(dir_.path()).mkpath(QLatin1String(sub));
+    QFile::setPermissions(path(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment PlayerEnvironment::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+    env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioFile());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    return env;
+}
+
+PlayerProcess::~PlayerProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+bool PlayerProcess::start(const QStringList& arguments) {
+    process_.setProcessEnvironment(env_.environment());
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QString::fromStdString(binPath("nebrik").string()), arguments);
+    return process_.waitForStarted(10000);
+}
+
+QString runTool(const QString& program, const QStringList& arguments, int timeoutMs) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString PlayerProcess::waitForWindow(int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && process_.state() == QProcess::Running) {
+        const QString ids = runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid())});
+        if (!ids.isEmpty()) {
+            window_ = ids.split(QLatin1Char('\n')).first();
+            return window_;
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+void PlayerProcess::click(int x, int y) {
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+Pcm PlayerProcess::audio() const {
+    QFile file(env_.audioFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    Pcm pcm(std::size_t(bytes.size()) / 4 * 2);
+    std::memcpy(pcm.data(), bytes.constData(), pcm.size() * sizeof(std::int16_t));
+    return pcm;
+}
+
+bool PlayerProcess::waitForAudio(std::size_t since, std::size_t frames, int timeoutMs) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (QFile(env_.audioFile()).size() / 4 >= qint64(since + frames)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+}  // namespace nebrik::test

@@ -1,0 +1,51 @@
+#pragma once
+// Runs the real player under the X server of the test command (xvfb-run) with SDL's "disk"
+// audio driver, in private runtime/config/data folders, and reads the sound it wrote.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <vector>
+
+namespace nebrik::test {
+
+using Pcm = std::vector<std::int16_t>;  // interleaved stereo
+
+class PlayerEnvironment {
+public:
+    PlayerEnvironment();
+    QProcessEnvironment environment() const;
+    QString audioFile() const { return dir_.filePath(QStringLiteral("audio.raw")); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+class PlayerProcess {
+public:
+    explicit PlayerProcess(const PlayerEnvironment& env) : env_(env) {}
+    ~PlayerProcess();
+    bool start(const QStringList& arguments);
+    // The X window id of the player's main window, waiting for it to appear; empty on timeout.
+    QString waitForWindow(int timeoutMs = 15000);
+    // Left click at a point of the main window's client area.
+    void click(int x, int y);
+    QProcess& process() { return process_; }
+    qint64 pid() const { return process_.processId(); }
+    // The sound written so far.
+    Pcm audio() const;
+    // Waits until at least `frames` frames have been written beyond `since` frames.
+    bool waitForAudio(std::size_t since, std::size_t frames, int timeoutMs = 20000) const;
+
+private:
+    const PlayerEnvironment& env_;
+    QProcess process_;
+    QString window_;
+};
+
+// Runs a command line and returns its standard output (trimmed).
+QString runTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000);
+
+}  // namespace nebrik::test

@@ -1,0 +1,150 @@
+// The real player under X with SDL's disk audio driver: what it writes is what the decoder
+// renders for the subsong, and the transport buttons and the volume act on it.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+
+#include "e2e/AudioMatch.h"
+#include "support/TestPaths.h"
+
+namespace nebrik::test {
+namespace {
+
+constexpr std::size_t kRate = 44100;
+// Centres of the transport buttons and the volume bar in the main window.
+constexpr int kStartX = 46, kStopX = 69, kNextX = 92, kButtonsY = 97;
+constexpr int kVolumeMidX = 141, kVolumeY = 58;
+
+bool haveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+class PlayerE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    }
+    // Frames written once the player has had `seconds` more to play.
+    std::size_t playFor(PlayerProcess& player, double seconds) {
+        const std::size_t now = player.audio().size() / 2;
+        EXPECT_TRUE(player.waitForAudio(now, std::size_t(seconds * kRate)));
+        return player.audio().size() / 2;
+    }
+};
+
+TEST_F(PlayerE2E, PlaysTheDecodedSubsongAndFollowsTransportAndVolume) {
+    const Pcm song1 = renderReference("mono3.sap", 1, 20);
+    const Pcm song2 = renderReference("mono3.sap", 2, 20);
+    ASSERT_FALSE(song1.empty());
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    ASSERT_TRUE(player.start({QString::fromStdString(tunePath("mono3.sap").string())}));
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+
+    // The default subsong, sample for sample from its first sound on.
+    playFor(player, 1.5);
+    Pcm heard = player.audio();
+    const auto start = firstSoundFrame(heard);
+    const auto refStart = firstSoundFrame(song1);
+    ASSERT_TRUE(start && refStart);
+    EXPECT_LE(maxDifference(heard, *start, song1, *refStart, kRate / 2), 2);
+
+    // Next: the next subsong's sound, carrying on in the same stream.
+    player.click(kNextX, kButtonsY);
+    playFor(player, 1.5);
+    heard = player.audio();
+    const std::size_t tail = heard.size() / 2 - 4096;
+    Pcm tailPcm(heard.begin() + std::ptrdiff_t(tail * 2), heard.end());
+    EXPECT_TRUE(findFrames(song2, tailPcm, 0, 2048).has_value()) << "not the next subsong";
+    EXPECT_FALSE(findFrames(song1, tailPcm, 0, 2048).has_value());
+
+    // Stop: silence.
+    player.click(kStopX, kButtonsY);
+    const std::size_t stopped = playFor(player, 0.6);
+    playFor(player, 0.6);
+    heard = player.audio();
+    EXPECT_TRUE(isSilent(heard, stopped, heard.size() / 2));
+
+    // Start: the same subsong again from its beginning.
+    player.click(kStartX, kButtonsY);
+    playFor(player, 1.5);
+    heard = player.audio();
+    const auto restart = firstSoundFrame(heard, stopped);
+    const auto ref2Start = firstSoundFrame(song2);
+    ASSERT_TRUE(restart && ref2Start);
+    EXPECT_LE(maxDifference(heard, *restart, song2, *ref2Start, kRate / 2), 2);
+
+    // Volume: the bar scales the sound by its value.
+    player.click(kVolumeMidX, kVolumeY);
+    playFor(player, 1.5);
+    heard = player.audio();
+    const std::size_t from = heard.size() / 2 - kRate / 2;
+    const std::size_t offset = from - *restart;
+    ASSERT_LT(*ref2Start + offset + kRate / 2, song2.size() / 2);
+    const GainFit fit = fitGain(heard, from, song2, *ref2Start + offset, kRate / 4);
+    EXPECT_GT(fit.gain, 0.05);
+    EXPECT_LT(fit.gain, 0.95);
+    EXPECT_LT(fit.residual, 0.02) << "gain " << fit.gain;
+}
+
+TEST_F(PlayerE2E, SecondStartHandsItsFileOverAndNeverOpensAWindow) {
+    PlayerEnvironment env;
+    PlayerProcess first(env);
+    ASSERT_TRUE(first.start({QString::fromStdString(tunePath("mono3.sap").string())}));
+    ASSERT_FALSE(first.waitForWindow().isEmpty());
+    playFor(first, 0.5);
+
+    auto secondStart = [&env](const QStringList& args) {
+        QProcess second;
+        QProcessEnvironment noDisplay = env.environment();
+        noDisplay.remove(QStringLiteral("DISPLAY"));  // any window would fail to open
+        second.setProcessEnvironment(noDisplay);
+        second.start(QString::fromStdString(binPath("nebrik").string()), args);
+        const bool finished = second.waitForFinished(15000);
+        return finished && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    };
+    EXPECT_EQ(secondStart({}), 0);
+    EXPECT_EQ(secondStart({QStringLiteral("a.sap"), QStringLiteral("b.sap")}), 0);
+    EXPECT_EQ(secondStart({QStringLiteral("/no/such/file.sap")}), 0);
+    QElapsedTimer handOff;
+    handOff.start();
+    EXPECT_EQ(secondStart({QString::fromStdString(tunePath("stereo.sap").string())}), 0);
+    RecordProperty("hand_off_ms", int(handOff.elapsed()));
+
+    // The running instance now plays the handed-over file.
+    const Pcm stereo = renderReference("stereo.sap", 0, 20);
+    playFor(first, 1.5);
+    const Pcm heard = first.audio();
+    Pcm tail(heard.end() - 4096 * 2, heard.end());
+    EXPECT_TRUE(findFrames(stereo, tail, 0, 2048).has_value());
+}
+
+TEST_F(PlayerE2E, StartAfterAKilledInstanceComesUp) {
+    PlayerEnvironment env;
+    {
+        PlayerProcess killed(env);
+        ASSERT_TRUE(killed.start({}));
+        ASSERT_FALSE(killed.waitForWindow().isEmpty());
+        ::kill(pid_t(killed.pid()), SIGKILL);
+        killed.process().waitForFinished(5000);
+    }
+    PlayerProcess next(env);
+    ASSERT_TRUE(next.start({QString::fromStdString(tunePath("mono3.sap").string())}));
+    EXPECT_FALSE(next.waitForWindow().isEmpty());
+    playFor(next, 1.0);
+    EXPECT_TRUE(firstSoundFrame(next.audio()).has_value());
+}
+
+TEST_F(PlayerE2E, TerminationClosesThePlayerCleanly) {
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    ASSERT_TRUE(player.start({QString::fromStdString(tunePath("mono3.sap").string())}));
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+    player.process().terminate();
+    ASSERT_TRUE(player.process().waitForFinished(10000));
+    EXPECT_EQ(player.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.process().exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace nebrik::test

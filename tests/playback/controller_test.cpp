@@ -1,0 +1,194 @@
+// The playback controller over the real decoder and the real audio library (no device).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "playback/PlaybackController.h"
+#include "playback/PlaylistAccess.h"
+#include "playback/StreamProc.h"
+#include "support/TestPaths.h"
+
+namespace nebrik {
+namespace {
+
+QByteArray fixture(const char* name) {
+    return QByteArray::fromStdString(test::tunePath(name).string());
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(audio.init(audio::AudioLibrary::Options{.openDevice = false}));
+        ASSERT_TRUE(sap.LoadSapLibrary());
+        controller = std::make_unique<PlaybackController>(sap, audio);
+    }
+    SapLibrary sap;
+    audio::AudioLibrary audio;
+    std::unique_ptr<PlaybackController> controller;
+};
+
+struct SelectCase {
+    int lastSong;
+    int currentSong;
+    int step;
+    int expectedSong;
+    bool prevEnabled;
+    bool nextEnabled;
+};
+
+class SelectSongTest : public ControllerTest, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(SelectSongTest, KeepsTheBoundsAndTheButtons) {
+    const SelectCase& c = GetParam();
+    controller->LastSong = c.lastSong;
+    controller->CurrentSong = c.currentSong;
+    controller->SelectSong(c.step);
+    EXPECT_EQ(controller->CurrentSong, c.expectedSong);
+    EXPECT_EQ(controller->prevEnabled(), c.prevEnabled);
+    EXPECT_EQ(controller->nextEnabled(), c.nextEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SelectSongTest,
+                         ::testing::Values(SelectCase{0, 0, 0, 0, false, false},   // one song
+                                           SelectCase{0, 0, 1, 0, false, false},   // Next, none
+                                           SelectCase{3, 1, 1, 2, true, true},     // middle
+                                           SelectCase{3, 0, 0, 0, false, true},    // first
+                                           SelectCase{3, 2, 1, 3, true, false},    // to the end
+                                           SelectCase{3, 3, 1, 3, true, false},    // stays last
+                                           SelectCase{1, 0, 1, 1, true, false}));  // two songs
+
+TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
+    controller->LoadSong(fixture("mono3.sap"));
+    EXPECT_TRUE(controller->LoadError.isEmpty()) << controller->LoadError.toStdString();
+    EXPECT_TRUE(controller->SongLoaded);
+    EXPECT_EQ(controller->LastSong, 2);
+    EXPECT_EQ(controller->CurrentSong, 1);
+    EXPECT_TRUE(controller->prevEnabled());
+    EXPECT_TRUE(controller->nextEnabled());
+    EXPECT_FALSE(controller->SongInfo.Author.isEmpty());
+    EXPECT_EQ(controller->MonoImageIndex, 2);
+    EXPECT_EQ(controller->StereoImageIndex, 1);
+    EXPECT_TRUE(controller->MarqueeText.startsWith(QString(30, QLatin1Char(' ')) + "*** "));
+    EXPECT_TRUE(controller->MarqueeText.endsWith(" ***"));
+
+    controller->LoadSong(fixture("stereo.sap"));
+    EXPECT_EQ(controller->MonoImageIndex, 3);
+    EXPECT_EQ(controller->StereoImageIndex, 0);
+}
+
+TEST_F(ControllerTest, MissingDateDoesNotKeepThePreviousOne) {
+    controller->LoadSong(fixture("mono3.sap"));
+    ASSERT_FALSE(controller->SongInfo.Date.isEmpty());
+    controller->LoadSong(fixture("nodate.sap"));
+    EXPECT_TRUE(controller->SongInfo.Date.isEmpty());
+}
+
+TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
+    controller->LoadSong(fixture("mono3.sap"));
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing);
+    for (const char* bad : {"typed.sap", "does-not-exist.sap"}) {
+        controller->LoadSong(fixture(bad));
+        EXPECT_FALSE(controller->LoadError.isEmpty()) << bad;
+        EXPECT_TRUE(controller->SongInfo.Author.isEmpty() && controller->SongInfo.Title.isEmpty());
+        EXPECT_TRUE(controller->MarqueeText.contains(QStringLiteral("ERROR"))) << bad;
+        EXPECT_EQ(controller->LastSong, 0);
+        controller->StartBClick();
+        EXPECT_FALSE(controller->Playing) << bad;
+        EXPECT_EQ(audio.channelIsActive(controller->StreamHandle), audio::ChannelState::Stopped);
+    }
+    controller->LoadSong(fixture("mono3.sap"));
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing);
+}
+
+TEST_F(ControllerTest, StartAndStopFollowTheInvariants) {
+    controller->StartBClick();  // nothing loaded, no playlist: nothing happens
+    EXPECT_FALSE(controller->Playing);
+    EXPECT_TRUE(controller->startEnabled());
+    EXPECT_FALSE(controller->analyserRunning());
+
+    controller->LoadSong(fixture("mono3.sap"));
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_FALSE(controller->startEnabled());
+    EXPECT_TRUE(controller->analyserRunning() && controller->clockRunning());
+    EXPECT_NE(controller->StreamHandle, 0u);
+    EXPECT_EQ(audio.channelIsActive(controller->StreamHandle), audio::ChannelState::Playing);
+
+    controller->StopBClick();
+    EXPECT_FALSE(controller->Playing);
+    EXPECT_TRUE(controller->startEnabled());
+    EXPECT_TRUE(controller->analyserRunning());
+    EXPECT_FALSE(controller->clockRunning());
+}
+
+class FixedPlaylist : public PlaylistAccess {
+public:
+    QByteArray first;
+    QList<QByteArray> picks;
+    QByteArray chooseFirstEntry() override { return first; }
+    bool pickNextEntry(QByteArray& name) override {
+        if (picks.isEmpty()) return false;
+        name = picks.takeFirst();
+        return true;
+    }
+    int currentItemPosition() const override { return 4; }
+};
+
+TEST_F(ControllerTest, StartWithNothingLoadedPlaysTheFirstEntry) {
+    FixedPlaylist list;
+    list.first = fixture("stereo.sap");
+    controller->setPlaylist(&list);
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->SongInfo.Stereo);
+    EXPECT_TRUE(controller->MarqueeText.contains(QStringLiteral("*** 5. ")));
+}
+
+TEST_F(ControllerTest, PrevPlaysTheNextPickAndNeverAnEmptyName) {
+    FixedPlaylist list;
+    list.picks = {QByteArray(), fixture("mono3.sap")};
+    controller->setPlaylist(&list);
+    EXPECT_FALSE(controller->playNextPick());  // an empty name is not handed on
+    EXPECT_FALSE(controller->SongLoaded);
+    controller->PrevBClick();
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_EQ(controller->CurrentSong, 1);
+    controller->PrevBClick();  // empty playlist now: nothing changes
+    EXPECT_TRUE(controller->Playing);
+}
+
+TEST_F(ControllerTest, RolledUpCaptionShowsTheTitle) {
+    controller->setRolledUp(true);
+    controller->LoadSong(fixture("mono3.sap"));
+    EXPECT_EQ(controller->caption(), QStringLiteral(" Nebrik - ") + controller->SongInfo.Title);
+    controller->setRolledUp(false);
+    controller->LoadSong(fixture("mono3.sap"));
+    EXPECT_EQ(controller->caption(), kAppTitle);
+}
+
+TEST(StreamProcTest, ReportsOnlyWholeDecodedFrames) {
+    SapLibrary sap;
+    ASSERT_TRUE(sap.LoadSapLibrary());
+    ASSERT_NE(sap.sapLoadMusicFile(fixture("mono3.sap").constData()), nullptr);
+    struct Case {
+        std::uint32_t length;
+        std::uint32_t reported;
+    };
+    for (const Case c : {Case{4, 4}, Case{3, 0}, Case{4099, 4096}, Case{8192, 8192}}) {
+        std::array<std::uint8_t, 8200> buffer;
+        buffer.fill(0xAB);
+        EXPECT_EQ(StreamProc(1, buffer.data(), c.length, &sap), c.reported) << c.length;
+        const auto untouched = std::count(buffer.begin(), buffer.begin() + c.reported, 0xAB);
+        EXPECT_LT(untouched, std::ptrdiff_t(c.reported / 2) + 1) << "reported bytes not rendered";
+        // Nothing beyond the reported bytes is touched.
+        for (std::size_t i = c.reported; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], 0xAB) << "length " << c.length << " byte " << i;
+    }
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,36 @@
+#pragma once
+// Low-frequency oscillator as a phase accumulator (in cycles) with sine and triangle shapes that
+// share zero crossings and peaks, so a blend between them moves smoothly. Mixing thread only.
+#include <cmath>
+#include <numbers>
+
+#include "audio/fx/FxMath.h"
+
+namespace nebrik::audio::fx {
+
+class Lfo {
+public:
+    void setFrequencyHz(double hz) noexcept { increment_ = hz / kSampleRateHz; }
+    void resetPhase() noexcept { phase_ = 0.0; }
+    double phase() const noexcept { return phase_; }
+
+    void advance() noexcept {
+        phase_ += increment_;
+        phase_ -= std::floor(phase_);
+    }
+
+    // Both shapes in -1..1: 0 at phase 0, +1 at 1/4, -1 at 3/4 of a cycle.
+    static double sine(double phase) noexcept { return std::sin(2.0 * std::numbers::pi * phase); }
+    static double triangle(double phase) noexcept {
+        const double p = phase - std::floor(phase);
+        if (p < 0.25) return 4.0 * p;
+        if (p < 0.75) return 2.0 - 4.0 * p;
+        return 4.0 * p - 4.0;
+    }
+
+private:
+    double phase_ = 0.0;
+    double increment_ = 0.0;
+};
+
+}  // namespace nebrik::audio::fx

@@ -1,0 +1,75 @@
+#include "audio/fx/ModulatedDelay.h"
+
+#include <algorithm>
+
+#include "audio/fx/DenormalGuard.h"
+#include "audio/fx/FxMath.h"
+
+namespace nebrik::audio::fx {
+
+namespace {
+std::size_t lineAgesFor(float maxCentreDelayMs) {
+    // The sweep at 100 % depth reaches twice the centre delay.
+    return msToWholeSamples(2.0f * maxCentreDelayMs) + 4;
+}
+}  // namespace
+
+ModulatedDelay::ModulatedDelay(float maxCentreDelayMs)
+    : lines_{DelayLine(lineAgesFor(maxCentreDelayMs)), DelayLine(lineAgesFor(maxCentreDelayMs))} {}
+
+void ModulatedDelay::apply(const ModulationSettings& s) noexcept {
+    wet_.setTarget(s.wetPercent / 100.0);
+    depth_.setTarget(s.depthPercent / 100.0);
+    feedback_.setTarget(s.feedbackPercent / 100.0);
+    centreSamples_.setTarget(msToSamples(s.centreDelayMs));
+    sineBlend_.setTarget(s.waveform == 0 ? 0.0 : 1.0);
+    phaseOffset_.setTarget((s.phaseStep - 2) * 0.25);
+    lfo_.setFrequencyHz(s.frequencyHz);
+    if (!primed_) snapControls();
+}
+
+void ModulatedDelay::snapControls() noexcept {
+    for (Smoother* s : {&wet_, &depth_, &feedback_, &centreSamples_, &sineBlend_, &phaseOffset_}) {
+        s->snap();
+    }
+}
+
+void ModulatedDelay::reset() noexcept {
+    for (DelayLine& line : lines_) line.clear();
+    lfo_.resetPhase();
+    snapControls();
+    primed_ = false;
+}
+
+double ModulatedDelay::sweptDelaySamples(double centre, double depth, double shapeBlend,
+                                         double phase) const noexcept {
+    const double shape =
+        Lfo::triangle(phase) + shapeBlend * (Lfo::sine(phase) - Lfo::triangle(phase));
+    const double maxDelay = static_cast<double>(lines_[0].capacity()) - 2.0;
+    return std::clamp(centre * (1.0 + depth * shape), kMinDelaySamples, maxDelay);
+}
+
+void ModulatedDelay::process(float* io, std::size_t frames) noexcept {
+    DenormalGuard guard;
+    primed_ = true;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double wet = wet_.next();
+        const auto feedback = static_cast<float>(feedback_.next());
+        const double centre = centreSamples_.next();
+        const double depth = depth_.next();
+        const double blend = sineBlend_.next();
+        const double phaseOffset = phaseOffset_.next();
+        const double phases[2] = {lfo_.phase(), lfo_.phase() + phaseOffset + 1.0};
+        lfo_.advance();
+        for (int ch = 0; ch < 2; ++ch) {
+            float& sample = io[2 * f + ch];
+            const double delay = sweptDelaySamples(centre, depth, blend, phases[ch]);
+            // Before the push, age a holds the input of (a + 1) samples ago.
+            const float delayed = lines_[ch].cubicAt(static_cast<float>(delay - 1.0));
+            lines_[ch].push(softLimit(sample + feedback * delayed));
+            sample = static_cast<float>(sample * (1.0 - wet) + delayed * wet);
+        }
+    }
+}
+
+}  // namespace nebrik::audio::fx

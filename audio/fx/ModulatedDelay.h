@@ -1,0 +1,50 @@
+#pragma once
+// The engine shared by the chorus and the flanger: per channel a delay line read at a delay
+// that an LFO sweeps around a centre, with feedback and a wet/dry mix. Mixing thread only after
+// construction (which reserves all memory).
+#include <array>
+
+#include "audio/fx/DelayLine.h"
+#include "audio/fx/Lfo.h"
+#include "audio/fx/Smoother.h"
+
+namespace nebrik::audio::fx {
+
+struct ModulationSettings {
+    float wetPercent;       // 0..100
+    float depthPercent;     // 0..100: the sweep reaches centre * (1 +- depth)
+    float feedbackPercent;  // -99..99; negative inverts the fed-back signal
+    float frequencyHz;      // LFO rate, 0 holds the sweep still
+    int waveform;           // 0 triangle, 1 sine
+    float centreDelayMs;
+    int phaseStep;          // 0..4: right LFO at -180, -90, 0, +90, +180 degrees from the left
+};
+
+class ModulatedDelay {
+public:
+    explicit ModulatedDelay(float maxCentreDelayMs);
+
+    void apply(const ModulationSettings& settings) noexcept;
+    void process(float* interleavedStereo, std::size_t frames) noexcept;
+    void reset() noexcept;
+
+private:
+    // The shortest delay a cubic read before the push can serve (its newer neighbour must exist).
+    static constexpr double kMinDelaySamples = 2.0;
+
+    void snapControls() noexcept;
+    double sweptDelaySamples(double centre, double depth, double shapeBlend,
+                             double phase) const noexcept;
+
+    std::array<DelayLine, 2> lines_;
+    Lfo lfo_;
+    Smoother wet_{20.0f};
+    Smoother depth_{50.0f};
+    Smoother feedback_{20.0f};
+    Smoother centreSamples_{100.0f};
+    Smoother sineBlend_{30.0f};    // 0 triangle .. 1 sine
+    Smoother phaseOffset_{30.0f};  // right LFO ahead of the left, in cycles
+    bool primed_ = false;          // false until audio has run: new settings apply without glide
+};
+
+}  // namespace nebrik::audio::fx

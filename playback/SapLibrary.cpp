@@ -1,0 +1,271 @@
+#include "playback/SapLibrary.h"
+
+#include <fcntl.h>
+#include <gme/gme.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "playback/SapHeader.h"
+
+namespace nebrik {
+namespace {
+
+constexpr int kSampleRateHz = 44100;
+constexpr int kChannels = 2;
+constexpr std::size_t kMaxFileBytes = 4u << 20;  // real SAP files stay far below 1 MB
+// At load the emulator plays this much off the audio path, so a tune that crashes the emulated
+// CPU at once is refused instead of playing silence.
+constexpr int kTrialPlayMs = 2000;
+constexpr std::int32_t kRenderChunkFrames = 4096;
+
+struct EmuDeleter {
+    void operator()(Music_Emu* emu) const { gme_delete(emu); }
+};
+using EmuPtr = std::unique_ptr<Music_Emu, EmuDeleter>;
+
+struct FileBytes {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+};
+
+std::string cannotOpen(const char* path, int error) {
+    return std::string("Cannot open file ") + path + ": " + std::generic_category().message(error);
+}
+
+FileBytes readWholeFile(const char* path) {
+    FileBytes result;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = cannotOpen(path, errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = cannotOpen(path, errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        result.error = cannotOpen(path, EISDIR);
+    } else if (info.st_size > static_cast<off_t>(kMaxFileBytes)) {
+        result.error = std::string("Not a SAP file: ") + path + " is far too large";
+    } else {
+        result.bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < result.bytes.size()) {
+            const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.error = cannotOpen(path, errno);
+                break;
+            }
+            if (n == 0) break;  // the file shrank while we read it
+            done += static_cast<std::size_t>(n);
+        }
+        result.bytes.resize(done);
+    }
+    ::close(fd);
+    return result;
+}
+
+void appendWarning(std::string& warnings, const char* warning) {
+    if (warning == nullptr || *warning == '\0') return;
+    if (!warnings.empty()) warnings += '\n';
+    warnings += warning;
+}
+
+// Starts a subsong with no end: silence and song length are the player's business. Without
+// the autoload limit the emulator sets no fade; the explicit negative fade keeps it that way
+// however long the subsong runs.
+gme_err_t startEndless(Music_Emu* emu, int song) {
+    gme_set_autoload_playback_limit(emu, 0);
+    gme_ignore_silence(emu, 1);
+    const gme_err_t error = gme_start_track(emu, song);
+    gme_set_fade(emu, -1);
+    return error;
+}
+
+struct Emulation {
+    EmuPtr emu;
+    std::string error;
+};
+
+Emulation createEmulation(const std::vector<std::uint8_t>& image, int song, std::string& warnings) {
+    Emulation result;
+    result.emu.reset(gme_new_emu(gme_sap_type, kSampleRateHz));
+    if (!result.emu) {
+        result.error = "The decoder cannot be created";
+        return result;
+    }
+    Music_Emu* emu = result.emu.get();
+    const auto fail = [&](const std::string& why) {
+        result.emu.reset();
+        result.error = "This SAP file cannot be played: " + why;
+        return std::move(result);
+    };
+    if (gme_err_t error = gme_load_data(emu, image.data(), static_cast<long>(image.size()))) {
+        return fail(error);
+    }
+    appendWarning(warnings, gme_warning(emu));
+    if (gme_err_t error = startEndless(emu, song)) return fail(error);
+    appendWarning(warnings, gme_warning(emu));
+
+    std::vector<short> scratch(kRenderChunkFrames * kChannels);
+    const long trialSamples = long{kSampleRateHz} * kChannels * kTrialPlayMs / 1000;
+    for (long played = 0; played < trialSamples && !gme_track_ended(emu);
+         played += static_cast<long>(scratch.size())) {
+        gme_play(emu, static_cast<int>(scratch.size()), scratch.data());
+    }
+    const char* trialWarning = gme_warning(emu);
+    if (gme_track_ended(emu)) return fail(trialWarning ? trialWarning : "the emulation stopped");
+    appendWarning(warnings, trialWarning);
+
+    if (gme_err_t error = startEndless(emu, song)) return fail(error);
+    return result;
+}
+
+}  // namespace
+
+struct SapLibrary::Impl {
+    // Who may touch `emu`: nobody (idle), the audio thread (rendering) or the control thread
+    // (busy). The audio thread only ever tries once and renders silence when it loses.
+    enum State : int { kIdle, kRendering, kBusy };
+    std::atomic<int> state{kIdle};
+    EmuPtr emu;
+
+    // Control-thread state.
+    bool created = false;
+    int songCount = 0;
+    TSapMusicInfo info;
+    std::string headerText;
+    std::string lastError;
+    std::string lastWarning;
+
+    // Waits (on the control thread only) until the renderer is out, then keeps it out.
+    void lockOutRenderer() {
+        int expected = kIdle;
+        while (!state.compare_exchange_weak(expected, kBusy, std::memory_order_acquire)) {
+            expected = kIdle;
+            std::this_thread::yield();
+        }
+    }
+    void letRendererIn() { state.store(kIdle, std::memory_order_release); }
+
+    // Swaps in a new emulator (or none); the old one is freed here, outside the audio path.
+    void replaceEmulator(EmuPtr next, int songs) {
+        lockOutRenderer();
+        emu.swap(next);
+        songCount = songs;
+        letRendererIn();
+        next.reset();
+    }
+
+    void forgetSong() {
+        replaceEmulator(nullptr, 0);
+        info = TSapMusicInfo{};
+        headerText.clear();
+    }
+
+    const TSapMusicInfo* failLoad(std::string message) {
+        forgetSong();
+        lastError = std::move(message);
+        return nullptr;
+    }
+};
+
+SapLibrary::SapLibrary() : impl_(std::make_unique<Impl>()) {}
+
+SapLibrary::~SapLibrary() { UnloadSapLibrary(); }
+
+bool SapLibrary::LoadSapLibrary() {
+    UnloadSapLibrary();
+    EmuPtr probe(gme_new_emu(gme_sap_type, kSampleRateHz));
+    if (!probe) {
+        impl_->lastError = "The decoder cannot be created";
+        return false;
+    }
+    impl_->created = true;
+    impl_->lastError.clear();
+    return true;
+}
+
+void SapLibrary::UnloadSapLibrary() {
+    if (!impl_->created) return;
+    impl_->forgetSong();
+    impl_->created = false;
+}
+
+bool SapLibrary::isLoaded() const { return impl_->created; }
+
+const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
+    Impl& d = *impl_;
+    d.lastError.clear();
+    d.lastWarning.clear();
+    if (!d.created) return d.failLoad("The decoder is not loaded");
+    if (path == nullptr || *path == '\0') return d.failLoad("No file name given");
+
+    const FileBytes file = readWholeFile(path);
+    if (!file.error.empty()) return d.failLoad(file.error);
+    SapParseResult parsed = parseSap(file.bytes);
+    if (!parsed.header) return d.failLoad(parsed.error);
+    const SapHeader& header = *parsed.header;
+    for (const std::string& warning : parsed.warnings)
+        appendWarning(d.lastWarning, warning.c_str());
+
+    Emulation emulation =
+        createEmulation(sapDecoderImage(header, file.bytes), header.defaultSong, d.lastWarning);
+    if (!emulation.emu) {
+        d.lastWarning.clear();
+        return d.failLoad(emulation.error);
+    }
+    d.replaceEmulator(std::move(emulation.emu), header.songCount);
+
+    d.headerText = sapHeaderText(header);
+    d.info = TSapMusicInfo{};
+    d.info.SongCount = header.songCount;
+    d.info.DefaultSong = header.defaultSong;
+    d.info.HeaderText = d.headerText.c_str();
+    d.info.Stereo = header.stereo ? 1 : 0;
+    return &d.info;
+}
+
+void SapLibrary::sapPlaySong(std::int32_t song) {
+    Impl& d = *impl_;
+    d.lockOutRenderer();
+    if (d.emu) {
+        const int playable = std::clamp(song, 0, d.songCount - 1);
+        startEndless(d.emu.get(), playable);
+    }
+    d.letRendererIn();
+}
+
+void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept {
+    if (buffer == nullptr || frames <= 0) return;
+    Impl& d = *impl_;
+    int expected = Impl::kIdle;
+    if (!d.state.compare_exchange_strong(expected, Impl::kRendering, std::memory_order_acquire)) {
+        std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);
+        return;
+    }
+    if (d.emu) {
+        for (std::int32_t done = 0; done < frames;) {
+            const std::int32_t chunk = std::min(frames - done, kRenderChunkFrames);
+            gme_play(d.emu.get(), chunk * kChannels, buffer + std::size_t(done) * kChannels);
+            done += chunk;
+        }
+    } else {
+        std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);
+    }
+    d.state.store(Impl::kIdle, std::memory_order_release);
+}
+
+const std::string& SapLibrary::lastError() const { return impl_->lastError; }
+
+const std::string& SapLibrary::lastWarning() const { return impl_->lastWarning; }
+
+}  // namespace nebrik

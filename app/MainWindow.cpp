@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QMimeData>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,7 +43,11 @@ void MainWindow::FormCreate() {
                     QString::fromStdString(sap_.lastError()));
     if (!audio_.init() || !audio_.start())
         qWarning("nebrik: no sound output: %s", audio_.lastError().c_str());
+    playlistSelection_ = new QItemSelectionModel(&playlist_, this);
     controller_ = std::make_unique<PlaybackController>(sap_, audio_, this);
+    controller_->setPlaylist(&playlistBridge_);
+    intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
+    setAcceptDrops(true);
     VolumeBar->setValue(controller_->VolumeLevel);
     wireController();
     Timer1.setSingleShot(true);
@@ -138,7 +146,19 @@ void MainWindow::refreshDisplayTexts() {
 void MainWindow::LoadBClick() {
     const QString file = QFileDialog::getOpenFileName(this);
     if (file.isEmpty()) return;
-    controller_->LoadSong(QFile::encodeName(file));
+    intake_->LoadBFile(QFile::encodeName(file));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QList<QByteArray> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.append(QFile::encodeName(url.toLocalFile()));
+    intake_->dropFiles(paths);
+    event->acceptProposedAction();
 }
 
 void MainWindow::Timer1Timer() {

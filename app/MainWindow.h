@@ -9,10 +9,14 @@
 #include <memory>
 
 #include "audio/AudioLibrary.h"
+#include "app/PlaylistBridge.h"
+#include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/SapLibrary.h"
+#include "playlist/PlaylistModel.h"
 
 class QAbstractButton;
+class QItemSelectionModel;
 class QLabel;
 class QSlider;
 
@@ -25,6 +29,9 @@ public:
     ~MainWindow() override;
 
     PlaybackController& controller() { return *controller_; }
+    PlaylistModel& playlist() { return playlist_; }
+    QItemSelectionModel& playlistSelection() { return *playlistSelection_; }
+    FileIntake& intake() { return *intake_; }
     audio::AudioLibrary& audio() { return audio_; }
 
     // File intake of the load button.
@@ -32,6 +39,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -48,7 +57,11 @@ private:
 
     SapLibrary sap_;
     audio::AudioLibrary audio_;
+    PlaylistModel playlist_;
+    QItemSelectionModel* playlistSelection_ = nullptr;
+    PlaylistBridge playlistBridge_{playlist_};
     std::unique_ptr<PlaybackController> controller_;
+    std::unique_ptr<FileIntake> intake_;
     std::array<float, 1025> FFTBuffer_{};
     bool closed_ = false;
 

@@ -1,21 +1,10 @@
 // The player's entry point: one running instance, the windows in their order, the command line.
 #include <QApplication>
-#include <QFile>
-#include <sys/stat.h>
 
 #include "app/FloatingPoint.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
-
-namespace {
-
-bool isExistingRegularFile(const char* path) {
-    struct stat st {};
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
@@ -28,15 +17,8 @@ int main(int argc, char** argv) {
     nebrik::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &mainWindow,
                      &QWidget::close);
-    instance.listen([&mainWindow](const QByteArray& path) {
-        mainWindow.controller().LoadSong(path);
-        mainWindow.controller().StartBClick();
-    });
-
-    if (argc > 1 && isExistingRegularFile(argv[1])) {
-        mainWindow.controller().LoadSong(QByteArray(argv[1]));
-        mainWindow.controller().StartBClick();
-    }
+    instance.listen([&mainWindow](const QByteArray& path) { mainWindow.intake().handOver(path); });
+    mainWindow.intake().openAtStart(argc > 1 ? QByteArray(argv[1]) : QByteArray(), argc > 1);
     mainWindow.show();
     return app.exec();
 }

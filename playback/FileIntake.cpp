@@ -1,0 +1,77 @@
+#include "playback/FileIntake.h"
+
+#include <QItemSelectionModel>
+#include <sys/stat.h>
+
+#include "playback/PlaybackController.h"
+#include "playlist/FileMasks.h"
+#include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistModel.h"
+#include "playlist/ProgramPaths.h"
+
+namespace nebrik {
+
+bool isExistingRegularFile(const QByteArray& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FileIntake::FileIntake(PlaybackController& controller, PlaylistModel& playlist,
+                       QItemSelectionModel* selection)
+    : controller_(controller), playlist_(playlist), selection_(selection) {}
+
+void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
+    if (hasArgument && isExistingRegularFile(argument)) {
+        replacePlaylistWith(argument);
+        return;
+    }
+    const QByteArray defaultPlaylist = defaultPlaylistPath();
+    if (isExistingRegularFile(defaultPlaylist)) LoadPlaylist(defaultPlaylist, playlist_);
+}
+
+void FileIntake::LoadBFile(const QByteArray& fileName) {
+    controller_.LoadSong(fileName);
+    AddToPlaylist(fileName, false);
+}
+
+void FileIntake::AddToPlaylist(const QByteArray& fileName, bool clearFirst) {
+    if (clearFirst) playlist_.ClearPlaylist();
+    playlist_.AddEntry(fileName);
+}
+
+void FileIntake::handOver(const QByteArray& path) {
+    if (isExistingRegularFile(path)) replacePlaylistWith(path);
+}
+
+// A playlist replaces the list and leaves playback alone; any other file is played at once.
+void FileIntake::replacePlaylistWith(const QByteArray& path) {
+    playlist_.ClearPlaylist();
+    if (isPlaylistName(QByteArrayView(path))) {
+        LoadPlaylist(path, playlist_);
+        return;
+    }
+    playlist_.AddEntry(path);
+    controller_.LoadSong(path);
+    controller_.StartBClick();
+}
+
+void FileIntake::dropFiles(const QList<QByteArray>& paths) {
+    for (const QByteArray& path : paths) {
+        if (!isExistingRegularFile(path)) continue;
+        if (isSapName(QByteArrayView(path)))
+            playlist_.AddEntry(path);
+        else if (isPlaylistName(QByteArrayView(path)))
+            LoadPlaylist(path, playlist_);
+    }
+    const int selected = topmostSelectedRow();
+    const std::optional<QByteArray> chosen =
+        playlist_.ChooseEntry(false, selected >= 0 ? std::optional<int>(selected) : std::nullopt);
+    if (chosen && !chosen->isEmpty()) controller_.LoadSong(*chosen);
+}
+
+int FileIntake::topmostSelectedRow() const {
+    if (selection_ == nullptr) return -1;
+    return PlaylistModel::topmostRowOf(selection_->selection()).value_or(-1);
+}
+
+}  // namespace nebrik

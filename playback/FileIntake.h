@@ -1,0 +1,45 @@
+#pragma once
+// How files reach the running player besides the playlist window: the command line, the load
+// button's dialog, files dropped on the main window and the hand-off of a second start.
+// GUI thread only.
+#include <QByteArray>
+#include <QList>
+
+class QItemSelectionModel;
+
+namespace nebrik {
+
+class PlaybackController;
+class PlaylistModel;
+
+class FileIntake {
+public:
+    // `selection` is the playlist view's selection (the drop handler plays its topmost row).
+    FileIntake(PlaybackController& controller, PlaylistModel& playlist,
+               QItemSelectionModel* selection = nullptr);
+    void setSelection(QItemSelectionModel* selection) { selection_ = selection; }
+
+    // Start-up: an existing file on the command line replaces the playlist (a "*.pla" is read,
+    // anything else is added, loaded and played); otherwise the default playlist is read.
+    void openAtStart(const QByteArray& argument, bool hasArgument);
+    // The load button: the chosen file is loaded (not started) and appended to the playlist.
+    void LoadBFile(const QByteArray& fileName);
+    void AddToPlaylist(const QByteArray& fileName, bool clearFirst);
+    // A second start handed `path` over: the playlist is replaced by it.
+    void handOver(const QByteArray& path);
+    // Files dropped on the main window: "*.sap" added, "*.pla" read, the rest ignored; then the
+    // selected playlist entry, if any, is loaded and stands stopped.
+    void dropFiles(const QList<QByteArray>& paths);
+
+private:
+    void replacePlaylistWith(const QByteArray& path);
+    int topmostSelectedRow() const;
+
+    PlaybackController& controller_;
+    PlaylistModel& playlist_;
+    QItemSelectionModel* selection_;
+};
+
+bool isExistingRegularFile(const QByteArray& path);
+
+}  // namespace nebrik

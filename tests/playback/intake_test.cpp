@@ -1,0 +1,153 @@
+// File intake over the real playlist model, decoder and audio library (no device).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+
+#include "app/PlaylistBridge.h"
+#include "playback/FileIntake.h"
+#include "playback/PlaybackController.h"
+#include "playlist/PlaylistFile.h"
+#include "playlist/ProgramPaths.h"
+#include "support/TestPaths.h"
+
+namespace nebrik {
+namespace {
+
+QByteArray fixture(const char* name) {
+    return QByteArray::fromStdString(test::tunePath(name).string());
+}
+
+class IntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        ASSERT_TRUE(audio.init(audio::AudioLibrary::Options{.openDevice = false}));
+        ASSERT_TRUE(sap.LoadSapLibrary());
+        controller = std::make_unique<PlaybackController>(sap, audio);
+        controller->setPlaylist(&bridge);
+        intake = std::make_unique<FileIntake>(*controller, model, &selection);
+    }
+    QByteArray writePlaylist(const QString& name, const QList<QByteArray>& entries) {
+        PlaylistModel list;
+        for (const QByteArray& e : entries) list.AddEntry(e);
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        EXPECT_TRUE(SavePlaylist(list, path));
+        return path;
+    }
+    QList<QByteArray> entries() const {
+        QList<QByteArray> names;
+        for (int row = 0; row < model.Count(); ++row) names.append(model.FileNameAt(row));
+        return names;
+    }
+
+    QTemporaryDir dir;
+    SapLibrary sap;
+    audio::AudioLibrary audio;
+    PlaylistModel model;
+    QItemSelectionModel selection{&model};
+    PlaylistBridge bridge{model};
+    std::unique_ptr<PlaybackController> controller;
+    std::unique_ptr<FileIntake> intake;
+};
+
+TEST_F(IntakeTest, HandOverOfATuneReplacesTheListAndPlaysIt) {
+    intake->LoadBFile(fixture("mono3.sap"));
+    controller->StartBClick();
+    intake->handOver(fixture("stereo.sap"));
+    EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->SongInfo.Stereo);
+}
+
+TEST_F(IntakeTest, HandOverOfAPlaylistReplacesTheListAndPlaybackGoesOn) {
+    const QByteArray pla = writePlaylist(QStringLiteral("list.pla"),
+                                         {fixture("stereo.sap"), fixture("nodate.sap")});
+    intake->LoadBFile(fixture("mono3.sap"));
+    controller->StartBClick();
+    const audio::StreamHandle playing = controller->StreamHandle;
+    intake->handOver(pla);
+    EXPECT_EQ(entries(), (QList<QByteArray>{fixture("stereo.sap"), fixture("nodate.sap")}));
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_EQ(controller->StreamHandle, playing);
+    EXPECT_FALSE(controller->SongInfo.Stereo);  // still the mono tune
+}
+
+TEST_F(IntakeTest, HandOverOfAMissingFileChangesNothing) {
+    intake->AddToPlaylist(fixture("mono3.sap"), false);
+    intake->handOver(fixture("no-such.sap"));
+    EXPECT_EQ(entries(), QList<QByteArray>{fixture("mono3.sap")});
+}
+
+TEST_F(IntakeTest, LoadButtonAppendsAndStandsStopped) {
+    intake->AddToPlaylist(fixture("stereo.sap"), false);
+    intake->LoadBFile(fixture("mono3.sap"));
+    EXPECT_EQ(entries(), (QList<QByteArray>{fixture("stereo.sap"), fixture("mono3.sap")}));
+    EXPECT_TRUE(controller->SongLoaded);
+    EXPECT_FALSE(controller->Playing);
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing);
+    EXPECT_FALSE(controller->SongInfo.Stereo);
+}
+
+TEST_F(IntakeTest, DropAddsTunesAndPlaylistsAndLoadsTheSelectedEntryStopped) {
+    const QByteArray pla = writePlaylist(QStringLiteral("drop.pla"), {fixture("nodate.sap")});
+    const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("notes.txt")));
+    QFile(QString::fromUtf8(text)).open(QIODevice::WriteOnly);
+    QByteArray upper = QFile::encodeName(dir.filePath(QStringLiteral("LOUD.SAP")));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(fixture("stereo.sap")), QString::fromUtf8(upper)));
+
+    intake->dropFiles({fixture("mono3.sap"), pla, QFile::encodeName(dir.path()), text, upper});
+    EXPECT_EQ(entries(), (QList<QByteArray>{fixture("mono3.sap"), fixture("nodate.sap"), upper}));
+    EXPECT_FALSE(controller->SongLoaded);  // nothing selected: nothing loaded
+    EXPECT_EQ(model.CurrentItem(), -1);
+
+    selection.select(model.index(2), QItemSelectionModel::Select);
+    selection.select(model.index(1), QItemSelectionModel::Select);
+    intake->dropFiles({});
+    EXPECT_EQ(model.CurrentItem(), 1);
+    EXPECT_TRUE(controller->SongLoaded);
+    EXPECT_FALSE(controller->Playing);
+    EXPECT_TRUE(controller->SongInfo.Date.isEmpty());  // nodate.sap
+}
+
+TEST_F(IntakeTest, CommandLinePlaylistIgnoresCaseAndSkipsTheDefault) {
+    writePlaylist(QStringLiteral("data/nebrik/Nebrik.pla"), {fixture("stereo.sap")});
+    const QByteArray pla = writePlaylist(QStringLiteral("TUNE.PLA"), {fixture("mono3.sap")});
+    intake->openAtStart(pla, true);
+    EXPECT_EQ(entries(), QList<QByteArray>{fixture("mono3.sap")});
+    EXPECT_FALSE(controller->SongLoaded);
+    EXPECT_FALSE(controller->Playing);
+}
+
+TEST_F(IntakeTest, CommandLineFileOfAnyOtherKindIsPlayedAsATune) {
+    intake->openAtStart(fixture("mono3.sap"), true);
+    EXPECT_TRUE(controller->Playing);
+    const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("readme.txt")));
+    QFile file(QString::fromUtf8(text));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not music\n");
+    file.close();
+    intake->openAtStart(text, true);
+    EXPECT_EQ(entries(), QList<QByteArray>{text});
+    EXPECT_FALSE(controller->LoadError.isEmpty());  // handed to the decoder, which refuses it
+    EXPECT_FALSE(controller->Playing);
+}
+
+TEST_F(IntakeTest, DefaultPlaylistIsReadWhenNoFileIsGiven) {
+    intake->openAtStart({}, false);
+    EXPECT_EQ(model.Count(), 0);  // none there yet: empty, nothing plays
+    EXPECT_FALSE(controller->Playing);
+
+    QDir().mkpath(programDataDir());
+    writePlaylist(QStringLiteral("data/nebrik/Nebrik.pla"), {fixture("stereo.sap")});
+    intake->openAtStart(fixture("not-there.sap"), true);
+    EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});
+    EXPECT_FALSE(controller->Playing);
+}
+
+}  // namespace
+}  // namespace nebrik

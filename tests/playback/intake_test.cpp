@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        QDir().mkpath(dir.filePath(QStringLiteral("data/nebrik")));
         ASSERT_TRUE(audio.init(audio::AudioLibrary::Options{.openDevice = false}));
         ASSERT_TRUE(sap.LoadSapLibrary());
         controller = std::make_unique<PlaybackController>(sap, audio);
@@ -142,7 +143,6 @@ TEST_F(IntakeTest, DefaultPlaylistIsReadWhenNoFileIsGiven) {
     EXPECT_EQ(model.Count(), 0);  // none there yet: empty, nothing plays
     EXPECT_FALSE(controller->Playing);
 
-    QDir().mkpath(programDataDir());
     writePlaylist(QStringLiteral("data/nebrik/Nebrik.pla"), {fixture("stereo.sap")});
     intake->openAtStart(fixture("not-there.sap"), true);
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});

@@ -73,6 +73,15 @@ public:
 
     const std::string& lastError() const;
 
+    // What the library holds right now (for tests and benchmarks): live streams, effects on
+    // them, and objects waiting until the mixing thread has let go of them.
+    struct Usage {
+        std::size_t streams = 0;
+        std::size_t effects = 0;
+        std::size_t retiredPending = 0;
+    };
+    Usage usage() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

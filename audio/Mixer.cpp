@@ -1,0 +1,115 @@
+#include "audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/AudioTypes.h"
+#include "audio/StreamState.h"
+
+namespace nebrik::audio {
+namespace {
+
+constexpr float kPcmScale = 32768.0f;
+
+std::int16_t toPcm(float sample) noexcept {
+    float v = sample * kPcmScale;
+    if (v != v) return 0;  // NaN from a misbehaving effect becomes silence, not a full-scale click
+    v = std::clamp(v, -32768.0f, 32767.0f);
+    return static_cast<std::int16_t>(std::lrint(v));
+}
+
+}  // namespace
+
+Mixer::Mixer(std::size_t ringFrames, std::size_t spectrumWindowFrames)
+    : ring_(ringFrames), tap_(ring_.capacityFrames() + kBlockFrames, spectrumWindowFrames) {}
+
+void Mixer::setPlaying(Stream* stream, bool flush) noexcept {
+    if (!flush) {
+        playing_.store(stream, std::memory_order_seq_cst);
+        return;
+    }
+    const std::uint64_t epoch = epoch_.load(std::memory_order_relaxed);
+    epoch_.store(epoch + 1, std::memory_order_seq_cst);
+    playing_.store(stream, std::memory_order_seq_cst);
+    epoch_.store(epoch + 2, std::memory_order_seq_cst);
+}
+
+bool Mixer::produceBlock() noexcept {
+    if (!running_.load(std::memory_order_acquire)) return false;
+    MixRing::Block* block = ring_.writableBlock();
+    if (!block) return false;
+
+    activity_.enterBlock();
+    const std::uint64_t epoch = epoch_.load(std::memory_order_seq_cst);
+    Stream* stream = playing_.load(std::memory_order_seq_cst);
+    const bool consistent =
+        (epoch & 1) == 0 && epoch == epoch_.load(std::memory_order_seq_cst) && stream;
+    if (consistent) {
+        pullStream(*stream, block->samples);
+        stream->chain().process(block->samples, kBlockFrames);
+        tap_.write(ring_.nextWriteFrame(), block->samples, kBlockFrames);
+        block->epoch = epoch;
+        ring_.commit();
+    }
+    activity_.leaveBlock();
+    return consistent;
+}
+
+void Mixer::pullStream(Stream& stream, float* interleavedStereo) noexcept {
+    constexpr std::uint32_t kBlockBytes = kBlockFrames * kBytesPerFrame;
+    const std::uint32_t written =
+        std::min(stream.proc(stream.handle, pcm_, kBlockBytes, stream.user), kBlockBytes);
+    // A short answer does not end the stream: the rest of the block is silence.
+    std::memset(reinterpret_cast<unsigned char*>(pcm_) + written, 0, kBlockBytes - written);
+    for (std::size_t i = 0; i < kBlockFrames * 2; ++i) {
+        interleavedStereo[i] = static_cast<float>(pcm_[i]) / kPcmScale;
+    }
+}
+
+void Mixer::deliver(std::int16_t* out, std::size_t frames) noexcept {
+    std::size_t done = 0;
+    if (running_.load(std::memory_order_acquire)) {
+        const std::uint64_t epoch = epoch_.load(std::memory_order_acquire);
+        while (done < frames) {
+            const MixRing::Block* block = ring_.readableBlock();
+            if (!block) break;  // underrun
+            if (block->epoch < epoch) {  // made before a flush: never heard
+                readOffsetFrames_ = 0;
+                ring_.release();
+                continue;
+            }
+            const std::size_t n = std::min(frames - done, kBlockFrames - readOffsetFrames_);
+            writeWithVolume(block->samples + 2 * readOffsetFrames_, out + 2 * done, n);
+            done += n;
+            readOffsetFrames_ += n;
+            if (readOffsetFrames_ == kBlockFrames) {
+                readOffsetFrames_ = 0;
+                ring_.release();
+            }
+        }
+        heardFrames_.store(ring_.readFrame() + readOffsetFrames_, std::memory_order_release);
+    }
+    std::fill(out + 2 * done, out + 2 * frames, std::int16_t{0});
+}
+
+void Mixer::writeWithVolume(const float* in, std::int16_t* out, std::size_t frames) noexcept {
+    const float target = static_cast<float>(volume_.load(std::memory_order_relaxed)) / 100.0f;
+    std::size_t i = 0;
+    if (gain_ != target) {
+        constexpr float kStep = 1.0f / kVolumeRampFrames;
+        for (; i < frames && gain_ != target; ++i) {
+            gain_ = gain_ < target ? std::min(gain_ + kStep, target)
+                                   : std::max(gain_ - kStep, target);
+            out[2 * i] = toPcm(in[2 * i] * gain_);
+            out[2 * i + 1] = toPcm(in[2 * i + 1] * gain_);
+        }
+    }
+    const float gain = gain_;
+    for (; i < frames; ++i) {
+        out[2 * i] = toPcm(in[2 * i] * gain);
+        out[2 * i + 1] = toPcm(in[2 * i + 1] * gain);
+    }
+}
+
+}  // namespace nebrik::audio

@@ -1,0 +1,70 @@
+#pragma once
+// The two halves of the sound path. The producer pulls the playing stream, runs its effects,
+// feeds the spectrum tap and fills the ring; the consumer copies from the ring, applies the
+// master volume and fills silence on an underrun.
+// Threads: produceBlock() on the mixing thread (or the control thread in renderMix); deliver()
+// on the device callback (or the control thread in renderMix); the rest on the control thread.
+// Neither half allocates, locks or waits.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "audio/MixRing.h"
+#include "audio/Reclaimer.h"
+#include "audio/SpectrumTap.h"
+
+namespace nebrik::audio {
+
+class Stream;
+
+class Mixer {
+public:
+    static constexpr std::size_t kBlockFrames = MixRing::kBlockFrames;
+    // Longest a volume change takes to glide in (a full 0..100 sweep), so it does not click.
+    static constexpr std::size_t kVolumeRampFrames = 256;
+
+    Mixer(std::size_t ringFrames, std::size_t spectrumWindowFrames);
+
+    // Control thread.
+    void setRunning(bool running) noexcept { running_.store(running, std::memory_order_release); }
+    // Makes `stream` (or nothing) the one pulled. With flush, what the ring holds is dropped.
+    void setPlaying(Stream* stream, bool flush) noexcept;
+    Stream* playing() const noexcept { return playing_.load(std::memory_order_relaxed); }
+    void setVolume(int volume) noexcept { volume_.store(volume, std::memory_order_relaxed); }
+    const MixActivity& activity() const noexcept { return activity_; }
+    const SpectrumTap& tap() const noexcept { return tap_; }
+    // Absolute position of the next frame the device will play; the tap is heard up to here.
+    std::uint64_t heardFrames() const noexcept {
+        return heardFrames_.load(std::memory_order_acquire);
+    }
+
+    // Producer: makes one block. False when there is nothing to do (stopped, nothing playing,
+    // ring full).
+    bool produceBlock() noexcept;
+
+    // Consumer: fills `frames` 16-bit stereo frames.
+    void deliver(std::int16_t* out, std::size_t frames) noexcept;
+
+private:
+    void pullStream(Stream& stream, float* interleavedStereo) noexcept;
+    void writeWithVolume(const float* in, std::int16_t* out, std::size_t frames) noexcept;
+
+    MixRing ring_;
+    SpectrumTap tap_;
+    MixActivity activity_;
+    std::atomic<bool> running_{false};
+    std::atomic<Stream*> playing_{nullptr};
+    // Flush generation, odd while the control thread is switching streams (seqlock style), so
+    // the producer tags each block with a generation consistent with the stream it pulled.
+    std::atomic<std::uint64_t> epoch_{0};
+    std::atomic<int> volume_{100};
+    std::atomic<std::uint64_t> heardFrames_{0};
+
+    // Producer only.
+    std::int16_t pcm_[kBlockFrames * 2] = {};
+    // Consumer only.
+    std::size_t readOffsetFrames_ = 0;
+    float gain_ = 1.0f;
+};
+
+}  // namespace nebrik::audio

@@ -1,0 +1,35 @@
+#pragma once
+// The SDL2 output device: 44100 Hz, signed 16-bit stereo in native byte order.
+// Threads: open/close/setPaused on the control thread; the callback runs on SDL's audio thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nebrik::audio {
+
+class SdlOutput {
+public:
+    using Callback = void (*)(void* user, std::int16_t* out, std::size_t frames);
+
+    SdlOutput() = default;
+    ~SdlOutput() { close(); }
+    SdlOutput(const SdlOutput&) = delete;
+    SdlOutput& operator=(const SdlOutput&) = delete;
+
+    // Opens the default device, paused. False with `error` set when it cannot.
+    bool open(int bufferFrames, Callback callback, void* user, std::string& error);
+    // Waits for a running callback to return, so after close() it is never called again.
+    void close();
+    void setPaused(bool paused);
+    bool isOpen() const { return device_ != 0; }
+
+private:
+    static void onAudio(void* self, std::uint8_t* stream, int lengthBytes);
+
+    std::uint32_t device_ = 0;
+    bool subsystemStarted_ = false;
+    Callback callback_ = nullptr;
+    void* user_ = nullptr;
+};
+
+}  // namespace nebrik::audio

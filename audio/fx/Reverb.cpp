@@ -1,5 +1,6 @@
 #include "audio/fx/Reverb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -16,7 +17,7 @@ constexpr std::array<std::size_t, Reverb::kLines> kLoopSamples = {1439, 1607, 18
                                                                   2237, 2503, 2797, 3121};
 constexpr std::array<std::array<std::size_t, 4>, 2> kDiffuserSamples = {
     {{210, 159, 562, 410}, {227, 173, 541, 397}}};
-constexpr float kDiffuserGain = 0.6f;
+constexpr float kMaxDiffuserGain = 0.6f;
 // Below this frequency a loop decays with the reverb time, towards Nyquist with ratio x it.
 constexpr double kShelfHz = 3000.0;
 // Coefficient glide after a reverb time or ratio change (per-sample one-pole step).
@@ -24,7 +25,7 @@ constexpr float kControlTimeMs = 50.0f;
 // Input spread over the lines and the output taps, scaled so that at a one-second reverb
 // time the reverb carries about half the energy of the direct sound.
 constexpr float kInputScale = 0.5f;
-constexpr float kOutputScale = 0.19f;
+constexpr float kOutputScale = 0.44f;
 // Output taps: two orthogonal sign patterns decorrelate left and right.
 constexpr std::array<float, Reverb::kLines> kLeftTaps = {1, -1, 1, -1, 1, -1, 1, -1};
 constexpr std::array<float, Reverb::kLines> kRightTaps = {1, 1, -1, -1, 1, 1, -1, -1};
@@ -62,11 +63,12 @@ const float kControlStep =
     static_cast<float>(1.0 - std::exp(-1000.0 / (kControlTimeMs * kSampleRateHz)));
 }  // namespace
 
-float Reverb::Diffuser::process(float x) noexcept {
+float Reverb::Diffuser::process(float x, float controlStep) noexcept {
+    gain += controlStep * (gainTarget - gain);
     const float delayed = line.at(length - 1);
-    const float v = x + kDiffuserGain * delayed;
+    const float v = x + gain * delayed;
     line.push(v);
-    return delayed - kDiffuserGain * v;
+    return delayed - gain * v;
 }
 
 float Reverb::Loop::absorb(float x, float controlStep, float lowPole) noexcept {
@@ -112,6 +114,11 @@ void Reverb::setParameters(const void* record) noexcept {
             loopGainFor(loop.length, highDecayMs) / std::max(loop.gainTarget, 1e-30f);
         loop.highShareTarget = std::min(loop.highShareTarget, 1.0f);
     }
+    for (auto& chain : diffusers_) {
+        for (Diffuser& d : chain) {
+            d.gainTarget = std::min(kMaxDiffuserGain, loopGainFor(d.length, decayMs));
+        }
+    }
     if (!primed_) snapControls();
 }
 
@@ -121,6 +128,9 @@ void Reverb::snapControls() noexcept {
     for (Loop& loop : loops_) {
         loop.gain = loop.gainTarget;
         loop.highShare = loop.highShareTarget;
+    }
+    for (auto& chain : diffusers_) {
+        for (Diffuser& d : chain) d.gain = d.gainTarget;
     }
 }
 
@@ -149,7 +159,7 @@ void Reverb::processFrame(float* frame, float controlStep) noexcept {
     for (int ch = 0; ch < 2; ++ch) {
         float x = frame[ch] * inGain;
         frame[ch] = x;
-        for (Diffuser& d : diffusers_[ch]) x = d.process(x);
+        for (Diffuser& d : diffusers_[ch]) x = d.process(x, controlStep);
         diffused[ch] = x * kInputScale;
     }
     std::array<float, kLines> absorbed;

@@ -26,10 +26,13 @@ private:
     static constexpr std::size_t kDiffusers = 4;
 
     // Schroeder all-pass: smears a transient into a dense burst without colouring its spectrum.
+    // Its own ring never outlasts the reverb time (its gain follows it too).
     struct Diffuser {
         DelayLine line;
         std::size_t length;
-        float process(float x) noexcept;
+        float gain = 0.0f;
+        float gainTarget = 0.0f;
+        float process(float x, float controlStep) noexcept;
     };
     // One loop of the network: its delay, and the absorption that sets its decay.
     struct Loop {

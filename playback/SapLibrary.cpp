@@ -132,10 +132,12 @@ Emulation createEmulation(const std::vector<std::uint8_t>& image, int song, std:
 }  // namespace
 
 struct SapLibrary::Impl {
-    // Who may touch `emu`: nobody (idle), the audio thread (rendering) or the control thread
-    // (busy). The audio thread only ever tries once and renders silence when it loses.
-    enum State : int { kIdle, kRendering, kBusy };
-    std::atomic<int> state{kIdle};
+    // Who may touch `emu`: the audio thread while it holds kRendering, the control thread while
+    // it holds kBusy. The control thread raises kBusy first and then waits for the one render in
+    // progress to finish; the audio thread never waits: seeing kBusy it renders silence.
+    static constexpr int kRendering = 1;
+    static constexpr int kBusy = 2;
+    std::atomic<int> state{0};
     EmuPtr emu;
 
     // Control-thread state.
@@ -146,15 +148,11 @@ struct SapLibrary::Impl {
     std::string lastError;
     std::string lastWarning;
 
-    // Waits (on the control thread only) until the renderer is out, then keeps it out.
     void lockOutRenderer() {
-        int expected = kIdle;
-        while (!state.compare_exchange_weak(expected, kBusy, std::memory_order_acquire)) {
-            expected = kIdle;
-            std::this_thread::yield();
-        }
+        state.fetch_or(kBusy, std::memory_order_acq_rel);
+        while (state.load(std::memory_order_acquire) & kRendering) std::this_thread::yield();
     }
-    void letRendererIn() { state.store(kIdle, std::memory_order_release); }
+    void letRendererIn() { state.fetch_and(~kBusy, std::memory_order_release); }
 
     // Swaps in a new emulator (or none); the old one is freed here, outside the audio path.
     void replaceEmulator(EmuPtr next, int songs) {
@@ -247,12 +245,8 @@ void SapLibrary::sapPlaySong(std::int32_t song) {
 void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept {
     if (buffer == nullptr || frames <= 0) return;
     Impl& d = *impl_;
-    int expected = Impl::kIdle;
-    if (!d.state.compare_exchange_strong(expected, Impl::kRendering, std::memory_order_acquire)) {
-        std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);
-        return;
-    }
-    if (d.emu) {
+    const int before = d.state.fetch_or(Impl::kRendering, std::memory_order_acq_rel);
+    if ((before & Impl::kBusy) == 0 && d.emu) {
         for (std::int32_t done = 0; done < frames;) {
             const std::int32_t chunk = std::min(frames - done, kRenderChunkFrames);
             gme_play(d.emu.get(), chunk * kChannels, buffer + std::size_t(done) * kChannels);
@@ -261,7 +255,7 @@ void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noex
     } else {
         std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);
     }
-    d.state.store(Impl::kIdle, std::memory_order_release);
+    d.state.fetch_and(~Impl::kRendering, std::memory_order_release);
 }
 
 const std::string& SapLibrary::lastError() const { return impl_->lastError; }

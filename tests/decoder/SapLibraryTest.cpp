@@ -1,0 +1,310 @@
+// The decoder as the player uses it: loading fixture tunes and broken files, rendering, subsong
+// changes and what is heard after a failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "decoder/DecoderTestSupport.h"
+#include "playback/SapLibrary.h"
+
+namespace nebrik::test {
+namespace {
+
+class SapLibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(library.LoadSapLibrary()) << library.lastError(); }
+
+    const TSapMusicInfo* load(const std::filesystem::path& path) {
+        return library.sapLoadMusicFile(path.c_str());
+    }
+    const TSapMusicInfo* loadTune(const std::string& name) { return load(tunePath(name)); }
+
+    SapLibrary library;
+};
+
+std::string headerText(const std::string& author, const std::string& name,
+                       const std::string& date) {
+    return "AUTHOR \"" + author + "\"\r\nNAME \"" + name + "\"\r\nDATE \"" + date + "\"";
+}
+
+TEST_F(SapLibraryTest, FixtureTunesLoadWithTheirHeaderFacts) {
+    struct Case {
+        std::string file;
+        std::int32_t songs, defaultSong;
+        std::uint32_t stereo;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"mono3.sap", 3, 1, 0, headerText("Nebrik team", "Three Tones", "2026")},
+        {"stereo.sap", 1, 0, 1, headerText("Nebrik team", "Left and Right", "2026")},
+        {"shortsilent.sap", 1, 0, 0, headerText("Nebrik team", "Two Seconds", "2026")},
+        {"fastplay.sap", 1, 0, 0, headerText("Nebrik team", "Twice a Frame", "2026")},
+        {"nodate.sap", 1, 0, 0, headerText("Nebrik team", "No Date", "")},
+        {"lfonly.sap", 3, 0, 0, headerText("Nebrik team", "Unix Lines", "2026")},
+        {"demo.sap", 1, 0, 0, headerText("Nebrik team", "Demo Loop", "2026")},
+    };
+    for (const Case& c : cases) {
+        const TSapMusicInfo* info = loadTune(c.file);
+        ASSERT_NE(info, nullptr) << c.file << ": " << library.lastError();
+        EXPECT_EQ(info->SongCount, c.songs) << c.file;
+        EXPECT_EQ(info->DefaultSong, c.defaultSong) << c.file;
+        EXPECT_EQ(info->Stereo, c.stereo) << c.file;
+        EXPECT_EQ(std::string(info->HeaderText), c.text) << c.file;
+        EXPECT_EQ(library.lastError(), "") << c.file;
+        EXPECT_EQ(library.lastWarning(), "") << c.file;
+        EXPECT_GT(rms(channel(render(library, 0.5), Channel::kMix)), 500) << c.file;
+    }
+}
+
+TEST_F(SapLibraryTest, UnplayableFilesFailWithAReasonAndSilence) {
+    TempDir dir;
+    SapBytes illegal;  // PLAYER runs into an opcode that halts the 6502
+    illegal.line("TYPE B").line("INIT 2000").line("PLAYER 2001").block(0x2000, {0x60, 0x02});
+    const auto illegalFile = dir.write("illegal.sap", illegal.bytes());
+    const auto textFile = dir.write("notes.sap", {'h', 'e', 'l', 'l', 'o', '\n'});
+
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    const std::string missing = (dir.path() / "missing.sap").string();
+    const std::vector<Case> cases = {
+        {tunePath("truncated.sap"), "Truncated SAP file"},
+        {tunePath("typed.sap"), "Unsupported SAP type D (only types B and C can be played)"},
+        {missing, "Cannot open file " + missing + ": No such file or directory"},
+        {dir.path(), "Cannot open file " + dir.path().string() + ": Is a directory"},
+        {textFile, "Not a SAP file"},
+        {illegalFile, "This SAP file cannot be played: Emulation error (illegal instruction)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(loadTune("mono3.sap"), nullptr);
+        EXPECT_EQ(load(c.path), nullptr) << c.path;
+        EXPECT_NE(library.lastError().find(c.error), std::string::npos)
+            << c.path << ": got \"" << library.lastError() << "\"";
+        // The previous song must not go on playing after a failed load.
+        EXPECT_EQ(peakAbs(channel(render(library, 0.3), Channel::kMix)), 0) << c.path;
+    }
+}
+
+TEST_F(SapLibraryTest, LoadWithoutTheDecoderFails) {
+    library.UnloadSapLibrary();
+    EXPECT_FALSE(library.isLoaded());
+    EXPECT_EQ(loadTune("mono3.sap"), nullptr);
+    EXPECT_EQ(library.lastError(), "The decoder is not loaded");
+    library.sapPlaySong(1);
+    EXPECT_EQ(peakAbs(channel(render(library, 0.1), Channel::kMix)), 0);
+}
+
+TEST_F(SapLibraryTest, UnloadSilencesAndReloadPlaysAgain) {
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    library.UnloadSapLibrary();
+    library.UnloadSapLibrary();  // a second release does nothing
+    EXPECT_EQ(peakAbs(channel(render(library, 0.2), Channel::kMix)), 0);
+    ASSERT_TRUE(library.LoadSapLibrary());
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    EXPECT_GT(rms(channel(render(library, 0.2), Channel::kMix)), 500);
+}
+
+TEST_F(SapLibraryTest, NothingLoadedRendersSilenceAndSongSelectionIsHarmless) {
+    library.sapPlaySong(0);
+    library.sapPlaySong(-3);
+    EXPECT_EQ(peakAbs(channel(render(library, 0.1), Channel::kMix)), 0);
+}
+
+TEST_F(SapLibraryTest, RenderingIsDeterministic) {
+    SapLibrary other;
+    ASSERT_TRUE(other.LoadSapLibrary());
+    ASSERT_NE(loadTune("demo.sap"), nullptr);
+    ASSERT_NE(other.sapLoadMusicFile(tunePath("demo.sap").c_str()), nullptr);
+    const Pcm first = render(library, 3.0, 1024);
+    const Pcm second = render(other, 3.0, 441);  // other buffer sizes, same sound
+    EXPECT_GT(rms(channel(first, Channel::kMix)), 500);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(SapLibraryTest, SubsongsPlayTheirOwnPitch) {
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    // Without a selection the default subsong (DEFSONG 1) plays.
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 660, 6);
+    const double expectedHz[] = {440, 660, 880};
+    for (int song : {0, 2, 1, 0}) {
+        library.sapPlaySong(song);
+        EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), expectedHz[song], 6)
+            << "song " << song;
+    }
+    // Out-of-range numbers are held to the songs there are.
+    library.sapPlaySong(7);
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 880, 6);
+    library.sapPlaySong(-1);
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 440, 6);
+}
+
+TEST_F(SapLibraryTest, PlaySongRestartsFromTheBeginning) {
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    library.sapPlaySong(2);
+    const Pcm start = render(library, 1.3);
+    const Pcm later = render(library, 1.3);
+    library.sapPlaySong(2);
+    const Pcm again = render(library, 1.3);
+    EXPECT_NE(start, later);  // the tune moves on, so equality below means a real restart
+    EXPECT_EQ(start, again);
+}
+
+TEST_F(SapLibraryTest, RenderFillsEveryFrameAndNoMore) {
+    constexpr std::int16_t kPattern = 0x7A7A;
+    for (const char* tune : {"", "shortsilent.sap", "mono3.sap"}) {
+        if (*tune != '\0') {
+            ASSERT_NE(loadTune(tune), nullptr);
+        }
+        for (std::int32_t frames : {1, 1023, 10000}) {
+            Pcm buffer(static_cast<std::size_t>(frames + 8) * 2, kPattern);
+            library.sapRenderBuffer(buffer.data(), frames);
+            const auto written = buffer.begin() + frames * 2;
+            EXPECT_EQ(std::count(buffer.begin(), written, kPattern), 0)
+                << "'" << tune << "', " << frames << " frames";
+            EXPECT_TRUE(std::all_of(written, buffer.end(), [](auto s) { return s == kPattern; }))
+                << "'" << tune << "' wrote past " << frames << " frames";
+        }
+    }
+    library.sapRenderBuffer(nullptr, 100);  // nothing to fill: nothing happens
+}
+
+TEST_F(SapLibraryTest, ShortTuneFallsSilentAfterTwoSeconds) {
+    ASSERT_NE(loadTune("shortsilent.sap"), nullptr);
+    const Pcm pcm = render(library, 8.0);
+    EXPECT_GT(rms(channel(pcm, Channel::kMix, 0.1, 1.9)), 1000);
+    EXPECT_LT(peakAbs(channel(pcm, Channel::kMix, 2.2, 8.0)), 64);
+    // It keeps delivering (silent) frames: the end of a tune is the player's business.
+    Pcm more(2048, 0x1234);
+    library.sapRenderBuffer(more.data(), 1024);
+    EXPECT_LT(peakAbs(channel(more, Channel::kMix)), 64);
+}
+
+// libgme ends tracks on its own after silence or a fade; our player decides that itself.
+TEST_F(SapLibraryTest, LongPlayDoesNotFadeOut) {
+    ASSERT_NE(loadTune("stereo.sap"), nullptr);
+    const Pcm pcm = render(library, 170.0, 4096);
+    const double early = rms(channel(pcm, Channel::kMix, 1, 5));
+    const double late = rms(channel(pcm, Channel::kMix, 165, 169));
+    EXPECT_GT(early, 1000);
+    EXPECT_NEAR(late, early, early * 0.05);
+}
+
+TEST_F(SapLibraryTest, StereoTuneHasDifferentSidesAndMonoTuneEqualSides) {
+    ASSERT_NE(loadTune("stereo.sap"), nullptr);
+    const Pcm stereo = render(library, 0.5);
+    EXPECT_NEAR(dominantHz(channel(stereo, Channel::kLeft)), 440, 6);
+    EXPECT_NEAR(dominantHz(channel(stereo, Channel::kRight)), 990, 6);
+
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    const Pcm mono = render(library, 0.5);
+    EXPECT_EQ(channel(mono, Channel::kLeft), channel(mono, Channel::kRight));
+}
+
+// The fixture switches pitch every 25 player calls; FASTPLAY 156 makes that every 0.25 s.
+TEST_F(SapLibraryTest, FastplayCallsThePlayerTwiceAFrame) {
+    ASSERT_NE(loadTune("fastplay.sap"), nullptr);
+    const Pcm pcm = render(library, 3.0);
+    int changes = 0;
+    double previous = 0;
+    for (double t = 0; t + 0.0625 <= 3.0; t += 0.0625) {
+        const double hz = dominantHz(channel(pcm, Channel::kMix, t, t + 0.0625), 300, 1000, 10);
+        if (previous != 0 && std::abs(hz - previous) > 200) ++changes;
+        previous = hz;
+    }
+    EXPECT_GE(changes, 10);
+    EXPECT_LE(changes, 12);
+}
+
+TEST_F(SapLibraryTest, PartlyTruncatedFilePlaysWithAWarning) {
+    TempDir dir;
+    auto bytes = readFile(tunePath("mono3.sap"));
+    const std::vector<std::uint8_t> cutBlock = {0x00, 0x40, 0xFF, 0x40, 0xEA, 0xEA};
+    bytes.insert(bytes.end(), cutBlock.begin(), cutBlock.end());
+    ASSERT_NE(load(dir.write("cut.sap", bytes)), nullptr) << library.lastError();
+    EXPECT_NE(library.lastWarning().find("Truncated SAP file: the data block 4000-40FF"),
+              std::string::npos)
+        << library.lastWarning();
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 660, 6);
+
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    EXPECT_EQ(library.lastWarning(), "");  // a warning belongs to the file that caused it
+}
+
+TEST_F(SapLibraryTest, FailedLoadLeavesNoTraceOfThePreviousSong) {
+    const TSapMusicInfo* info = loadTune("mono3.sap");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(loadTune("typed.sap"), nullptr);
+    EXPECT_EQ(library.lastWarning(), "");
+    library.sapPlaySong(1);  // nothing to restart
+    EXPECT_EQ(peakAbs(channel(render(library, 0.2), Channel::kMix)), 0);
+    // A good file after the failure plays and clears the error.
+    ASSERT_NE(loadTune("stereo.sap"), nullptr);
+    EXPECT_EQ(library.lastError(), "");
+    EXPECT_GT(rms(channel(render(library, 0.2), Channel::kMix)), 500);
+}
+
+// Randomly damaged copies of the fixtures through the whole decoder: a clear error, or a tune
+// that renders. An emulator assertion would abort the test program.
+TEST_F(SapLibraryTest, DamagedFilesNeverCrashTheDecoder) {
+    TempDir dir;
+    std::mt19937 random(7);
+    int played = 0, refused = 0;
+    for (const char* tune : {"mono3.sap", "stereo.sap", "fastplay.sap", "demo.sap"}) {
+        const auto original = readFile(tunePath(tune));
+        for (int round = 0; round < 30; ++round) {
+            auto bytes = original;
+            for (int i = 0, hits = 1 + int(random() % 6); i < hits; ++i) {
+                bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+            }
+            if (load(dir.write("damaged.sap", bytes)) == nullptr) {
+                EXPECT_FALSE(library.lastError().empty());
+                ++refused;
+                continue;
+            }
+            ++played;
+            Pcm pcm = render(library, 0.5, 2048);
+            library.sapPlaySong(static_cast<std::int32_t>(random() % 4));
+            pcm = render(library, 0.2, 2048);
+        }
+    }
+    EXPECT_GT(played, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// The real tunes kept beside the project, when they are there.
+TEST_F(SapLibraryTest, RealSampleTunes) {
+    if (!haveSamples()) GTEST_SKIP() << "no sample tunes at " << samplesDir();
+    struct Case {
+        const char* file;
+        std::int32_t songs;
+        std::uint32_t stereo;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"Yoomp.sap", 6, 1, nullptr},
+        {"Jam_Session.sap", 1, 1, nullptr},
+        {"RMT_basix.sap", 9, 0, nullptr},
+        {"Bells.sap", 1, 0, nullptr},
+        {"VUPlayer_build_typeD.sap", 0, 0, "Unsupported SAP type D"},
+    };
+    for (const Case& c : cases) {
+        const auto path = samplesDir() / c.file;
+        if (!std::filesystem::exists(path)) continue;
+        const TSapMusicInfo* info = load(path);
+        if (c.error != nullptr) {
+            EXPECT_EQ(info, nullptr) << c.file;
+            EXPECT_NE(library.lastError().find(c.error), std::string::npos) << c.file;
+            continue;
+        }
+        ASSERT_NE(info, nullptr) << c.file << ": " << library.lastError();
+        EXPECT_EQ(info->SongCount, c.songs) << c.file;
+        EXPECT_EQ(info->Stereo, c.stereo) << c.file;
+        EXPECT_EQ(std::string(info->HeaderText).rfind("AUTHOR \"", 0), 0u) << c.file;
+        EXPECT_GT(rms(channel(render(library, 2.0), Channel::kMix)), 100) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace nebrik::test

@@ -1,0 +1,62 @@
+// Decoder figures: how many times faster than real time each fixture tune decodes (counter
+// "x_realtime": seconds of audio per second of CPU time, so "4.1k/s" means 4100 times real
+// time), and what a load costs (reading, checking, building and trial-playing the emulator).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "playback/SapLibrary.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+constexpr int kRateHz = 44100;
+constexpr std::int32_t kFramesPerCall = 1024;  // what the audio device asks for at a time
+const char* const kTunes[] = {"mono3.sap",    "stereo.sap", "shortsilent.sap",
+                              "fastplay.sap", "nodate.sap", "demo.sap"};
+
+void decodeFaster(benchmark::State& state, const std::string& tune) {
+    nebrik::SapLibrary library;
+    if (!library.LoadSapLibrary() ||
+        library.sapLoadMusicFile(nebrik::test::tunePath(tune).c_str()) == nullptr) {
+        state.SkipWithError(library.lastError().c_str());
+        return;
+    }
+    std::vector<std::int16_t> buffer(kFramesPerCall * 2);
+    for (auto _ : state) {
+        library.sapRenderBuffer(buffer.data(), kFramesPerCall);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    const double audioSeconds = static_cast<double>(state.iterations()) * kFramesPerCall / kRateHz;
+    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+}
+
+void loadFile(benchmark::State& state, const std::string& tune) {
+    nebrik::SapLibrary library;
+    library.LoadSapLibrary();
+    const std::string path = nebrik::test::tunePath(tune).string();
+    for (auto _ : state) {
+        if (library.sapLoadMusicFile(path.c_str()) == nullptr) {
+            state.SkipWithError(library.lastError().c_str());
+            return;
+        }
+    }
+}
+
+const bool registered = [] {
+    for (const char* tune : kTunes) {
+        benchmark::RegisterBenchmark(("Decoder/Render1024/" + std::string(tune)).c_str(),
+                                     decodeFaster, std::string(tune))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const char* tune : {"mono3.sap", "demo.sap"}) {
+        benchmark::RegisterBenchmark(("Decoder/Load/" + std::string(tune)).c_str(), loadFile,
+                                     std::string(tune))
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -19,9 +19,9 @@ ModulatedDelay::ModulatedDelay(float maxCentreDelayMs)
 
 void ModulatedDelay::apply(const ModulationSettings& s) noexcept {
     wet_.setTarget(s.wetPercent / 100.0);
-    depth_.setTarget(s.depthPercent / 100.0);
     feedback_.setTarget(s.feedbackPercent / 100.0);
     centreSamples_.setTarget(msToSamples(s.centreDelayMs));
+    swingSamples_.setTarget(msToSamples(s.centreDelayMs) * s.depthPercent / 100.0);
     sineBlend_.setTarget(s.waveform == 0 ? 0.0 : 1.0);
     phaseOffset_.setTarget((s.phaseStep - 2) * 0.25);
     lfo_.setFrequencyHz(s.frequencyHz);
@@ -29,7 +29,7 @@ void ModulatedDelay::apply(const ModulationSettings& s) noexcept {
 }
 
 void ModulatedDelay::snapControls() noexcept {
-    for (Smoother* s : {&wet_, &depth_, &feedback_, &centreSamples_, &sineBlend_, &phaseOffset_}) {
+    for (Smoother* s : {&wet_, &feedback_, &centreSamples_, &swingSamples_, &sineBlend_, &phaseOffset_}) {
         s->snap();
     }
 }
@@ -41,12 +41,12 @@ void ModulatedDelay::reset() noexcept {
     primed_ = false;
 }
 
-double ModulatedDelay::sweptDelaySamples(double centre, double depth, double shapeBlend,
+double ModulatedDelay::sweptDelaySamples(double centre, double swing, double shapeBlend,
                                          double phase) const noexcept {
     const double shape =
         Lfo::triangle(phase) + shapeBlend * (Lfo::sine(phase) - Lfo::triangle(phase));
     const double maxDelay = static_cast<double>(lines_[0].capacity()) - 2.0;
-    return std::clamp(centre * (1.0 + depth * shape), kMinDelaySamples, maxDelay);
+    return std::clamp(centre + swing * shape, kMinDelaySamples, maxDelay);
 }
 
 void ModulatedDelay::process(float* io, std::size_t frames) noexcept {
@@ -56,14 +56,14 @@ void ModulatedDelay::process(float* io, std::size_t frames) noexcept {
         const double wet = wet_.next();
         const auto feedback = static_cast<float>(feedback_.next());
         const double centre = centreSamples_.next();
-        const double depth = depth_.next();
+        const double swing = swingSamples_.next();
         const double blend = sineBlend_.next();
         const double phaseOffset = phaseOffset_.next();
         const double phases[2] = {lfo_.phase(), lfo_.phase() + phaseOffset + 1.0};
         lfo_.advance();
         for (int ch = 0; ch < 2; ++ch) {
             float& sample = io[2 * f + ch];
-            const double delay = sweptDelaySamples(centre, depth, blend, phases[ch]);
+            const double delay = sweptDelaySamples(centre, swing, blend, phases[ch]);
             // Before the push, age a holds the input of (a + 1) samples ago.
             const float delayed = lines_[ch].cubicAt(static_cast<float>(delay - 1.0));
             lines_[ch].push(softLimit(sample + feedback * delayed));

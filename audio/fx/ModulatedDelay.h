@@ -33,17 +33,21 @@ private:
     static constexpr double kMinDelaySamples = 2.0;
 
     void snapControls() noexcept;
-    double sweptDelaySamples(double centre, double depth, double shapeBlend,
+    double sweptDelaySamples(double centre, double swing, double shapeBlend,
                              double phase) const noexcept;
 
     std::array<DelayLine, 2> lines_;
     Lfo lfo_;
+    // Glides of the delay and its sweep are slow enough that the pitch bend they cause while
+    // moving stays within what the sweep itself does; gains glide quickly.
     Smoother wet_{20.0f};
-    Smoother depth_{50.0f};
     Smoother feedback_{20.0f};
-    Smoother centreSamples_{100.0f};
-    Smoother sineBlend_{30.0f};    // 0 triangle .. 1 sine
-    Smoother phaseOffset_{30.0f};  // right LFO ahead of the left, in cycles
+    // The swing (centre x depth) glides as one amount, in step with the centre, so that a move
+    // from a short deep sweep to a long shallow one never passes through a long deep one.
+    Smoother centreSamples_{200.0f};
+    Smoother swingSamples_{200.0f};
+    Smoother sineBlend_{200.0f};    // 0 triangle .. 1 sine
+    Smoother phaseOffset_{300.0f};  // right LFO ahead of the left, in cycles
     bool primed_ = false;          // false until audio has run: new settings apply without glide
 };
 

@@ -38,7 +38,7 @@ public:
     bool settled() const noexcept { return value_ == target_; }
 
 private:
-    static constexpr double kSnapDistance = 1e-7;
+    static constexpr double kSnapDistance = 1e-5;
     double value_;
     double target_;
     double step_ = 1.0;

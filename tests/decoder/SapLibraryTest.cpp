@@ -308,3 +308,53 @@ TEST_F(SapLibraryTest, RealSampleTunes) {
 
 }  // namespace
 }  // namespace nebrik::test
+
+namespace nebrik::test {
+namespace {
+
+// The strongest note (C0 = 0) among `lowest`..`highest` in the samples.
+int strongestNote(const std::vector<double>& samples, int lowest, int highest) {
+    const std::vector<double> windowed = hannWindowed(samples);
+    int best = lowest;
+    double bestLevel = -1;
+    for (int note = lowest; note <= highest; ++note) {
+        const double level = levelAt(windowed, 440.0 * std::pow(2.0, (note - 57) / 12.0));
+        if (level > bestLevel) {
+            bestLevel = level;
+            best = note;
+        }
+    }
+    return best;
+}
+
+// The melody of bars `first`..`first + count - 1`, one note per eighth, heard in the mix.
+std::vector<int> melodyEighths(const Pcm& pcm, int first, int count) {
+    constexpr double kSixteenthS = 6 * 312 * 114 / 1773447.0;  // 6 PAL frames
+    std::vector<int> notes;
+    for (int eighth = (first - 1) * 8; eighth < (first - 1 + count) * 8; ++eighth) {
+        const double start = eighth * 2 * kSixteenthS;
+        notes.push_back(strongestNote(
+            channel(pcm, Channel::kMix, start + 0.03, start + 2 * kSixteenthS - 0.01), 55, 81));
+    }
+    return notes;
+}
+
+TEST_F(SapLibraryTest, DemoTunePlaysItsTuneAndLoops) {
+    ASSERT_NE(loadTune("demo.sap"), nullptr);
+    const Pcm pcm = render(library, 72.0, 4096);
+    // Bar 5, the first bar of the tune over A minor: E5 . D5 C5 D5 E5 A4 .
+    const std::vector<int> bar5 = {64, 64, 62, 60, 62, 64, 57, 57};
+    EXPECT_EQ(melodyEighths(pcm, 5, 1), bar5);
+    // 28 bars later the same music comes round again; the next four bars are another phrase.
+    const std::vector<int> phrase = melodyEighths(pcm, 5, 4);
+    EXPECT_EQ(melodyEighths(pcm, 33, 4), phrase);
+    EXPECT_NE(melodyEighths(pcm, 9, 4), phrase);
+    // Loud enough everywhere, and never clipped.
+    for (double t = 0; t + 2 < 72; t += 2) {
+        EXPECT_GT(rms(channel(pcm, Channel::kMix, t, t + 2)), 1500) << "at " << t << " s";
+    }
+    EXPECT_LT(peakAbs(channel(pcm, Channel::kLeft)), 32000);
+}
+
+}  // namespace
+}  // namespace nebrik::test

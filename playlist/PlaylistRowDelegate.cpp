@@ -1,0 +1,64 @@
+#include "playlist/PlaylistRowDelegate.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "playlist/PlaylistModel.h"
+
+namespace nebrik {
+namespace {
+
+// Terminus comes as bitmap strikes; 12 px is its smallest and the one nearest the 11-pixel type
+// the list was laid out for.
+constexpr int kFontPixelSize = 12;
+
+}  // namespace
+
+QFont playlistFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Terminus"), QStringLiteral("Fixed"),
+                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferBitmap);
+    font.setPixelSize(kFontPixelSize);
+    return font;
+}
+
+QString playlistRowText(int row, const QString& caption) {
+    return QString::number(row + 1) + QStringLiteral(". ") + caption;
+}
+
+PlaylistRowDelegate::PlaylistRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent),
+      font_(playlistFont()),
+      rowHeightPx_(QFontMetrics(font_).height() + 2 * kRowTextOffsetPx) {}
+
+void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const bool current = index.data(PlaylistModel::IsCurrentRole).toBool();
+    QColor fill = kPlaylistBackground;
+    QColor text = kPlaylistText;
+    if (selected) {
+        fill = kPlaylistHotTrack;
+    } else if (current) {
+        text = kPlaylistCurrentText;
+    }
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->fillRect(option.rect, fill);
+    painter->setFont(font_);
+    painter->setPen(text);
+    const QRect textRect =
+        option.rect.adjusted(kRowTextOffsetPx, kRowTextOffsetPx, 0, 0);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      playlistRowText(index.row(), index.data(Qt::DisplayRole).toString()));
+    painter->restore();
+}
+
+// The width only matters for the horizontal extent, which the view never scrolls: a long name is
+// cut at the view's right edge.
+QSize PlaylistRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {1, rowHeightPx_};
+}
+
+}  // namespace nebrik

@@ -12,8 +12,8 @@ Chorus::Chorus() {
 void Chorus::setParameters(const void* record) noexcept {
     ChorusParams p;
     std::memcpy(&p, record, sizeof p);
-    engine_.apply({p.fWetDryMix, p.fDepth, p.fFeedback, p.fFrequency, p.lWaveform, p.fDelay,
-                   p.lPhase});
+    engine_.apply(
+        {p.fWetDryMix, p.fDepth, p.fFeedback, p.fFrequency, p.lWaveform, p.fDelay, p.lPhase});
 }
 
 void Chorus::process(float* interleavedStereo, std::size_t frames) noexcept {

@@ -64,7 +64,8 @@ void Compressor::process(float* io, std::size_t frames) noexcept {
         const double wanted =
             level > thresholdLinear_ ? staticReductionDb(20.0f * std::log10(level)) : 0.0;
         // Rises pass at once; falls glide with the release time.
-        heldReductionDb_ = std::max(wanted, heldReductionDb_ + releaseStep_ * (wanted - heldReductionDb_));
+        heldReductionDb_ =
+            std::max(wanted, heldReductionDb_ + releaseStep_ * (wanted - heldReductionDb_));
         reductionDb_ += attackStep_ * (heldReductionDb_ - reductionDb_);
         const double gain = makeupGain_.next() * std::exp(-reductionDb_ * (std::log(10.0) / 20.0));
         for (int ch = 0; ch < 2; ++ch) {

@@ -12,7 +12,9 @@ namespace nebrik::audio::fx {
 class DenormalGuard {
 public:
 #if defined(__SSE2__) || defined(_M_X64)
-    DenormalGuard() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
+    DenormalGuard() noexcept : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+    }
     ~DenormalGuard() { _mm_setcsr(saved_); }
 
 private:

@@ -64,8 +64,8 @@ void Distortion::process(float* io, std::size_t frames) noexcept {
     primed_ = true;
     while (frames > 0) {
         const std::size_t block = std::min(frames, kControlBlockFrames);
-        const bool filtersGlide = !(logCutoffHz_.settled() && logCentreHz_.settled() &&
-                                    logBandwidthHz_.settled());
+        const bool filtersGlide =
+            !(logCutoffHz_.settled() && logCentreHz_.settled() && logBandwidthHz_.settled());
         if (filtersGlide) {
             for (std::size_t i = 0; i < block; ++i) {
                 logCutoffHz_.next();

@@ -11,7 +11,9 @@ namespace {
 constexpr float kDelayFadeMs = 20.0f;
 
 // Before the push, age a holds the input of (a + 1) samples ago.
-std::size_t tapAgeFor(float delayMs) { return std::max<std::size_t>(msToWholeSamples(delayMs), 1) - 1; }
+std::size_t tapAgeFor(float delayMs) {
+    return std::max<std::size_t>(msToWholeSamples(delayMs), 1) - 1;
+}
 }  // namespace
 
 Echo::Echo()

@@ -12,8 +12,8 @@ Flanger::Flanger() {
 void Flanger::setParameters(const void* record) noexcept {
     FlangerParams p;
     std::memcpy(&p, record, sizeof p);
-    engine_.apply({p.fWetDryMix, p.fDepth, p.fFeedback, p.fFrequency, p.lWaveform, p.fDelay,
-                   p.lPhase});
+    engine_.apply(
+        {p.fWetDryMix, p.fDepth, p.fFeedback, p.fFrequency, p.lWaveform, p.fDelay, p.lPhase});
 }
 
 void Flanger::process(float* interleavedStereo, std::size_t frames) noexcept {

@@ -29,7 +29,8 @@ void ModulatedDelay::apply(const ModulationSettings& s) noexcept {
 }
 
 void ModulatedDelay::snapControls() noexcept {
-    for (Smoother* s : {&wet_, &feedback_, &centreSamples_, &swingSamples_, &sineBlend_, &phaseOffset_}) {
+    for (Smoother* s :
+         {&wet_, &feedback_, &centreSamples_, &swingSamples_, &sineBlend_, &phaseOffset_}) {
         s->snap();
     }
 }

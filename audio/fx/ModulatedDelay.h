@@ -17,7 +17,7 @@ struct ModulationSettings {
     float frequencyHz;      // LFO rate, 0 holds the sweep still
     int waveform;           // 0 triangle, 1 sine
     float centreDelayMs;
-    int phaseStep;          // 0..4: right LFO at -180, -90, 0, +90, +180 degrees from the left
+    int phaseStep;  // 0..4: right LFO at -180, -90, 0, +90, +180 degrees from the left
 };
 
 class ModulatedDelay {
@@ -48,7 +48,7 @@ private:
     Smoother swingSamples_{200.0f};
     Smoother sineBlend_{200.0f};    // 0 triangle .. 1 sine
     Smoother phaseOffset_{300.0f};  // right LFO ahead of the left, in cycles
-    bool primed_ = false;          // false until audio has run: new settings apply without glide
+    bool primed_ = false;           // false until audio has run: new settings apply without glide
 };
 
 }  // namespace nebrik::audio::fx

@@ -38,9 +38,9 @@ private:
     struct Loop {
         DelayLine line;
         std::size_t length;
-        float gain = 0.0f;          // broadband loop gain, from the reverb time
+        float gain = 0.0f;  // broadband loop gain, from the reverb time
         float gainTarget = 0.0f;
-        float highShare = 1.0f;     // high-band gain relative to `gain`, from the HF ratio
+        float highShare = 1.0f;  // high-band gain relative to `gain`, from the HF ratio
         float highShareTarget = 1.0f;
         float previousIn = 0.0f;
         float lowBand = 0.0f;

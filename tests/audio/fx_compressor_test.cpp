@@ -72,7 +72,8 @@ double timeTo63Percent(const std::vector<double>& gain, std::size_t from) {
 
 Samples stepped(double firstLevel, double secondLevel, std::size_t stepAt, std::size_t frames) {
     Samples s(frames, static_cast<float>(firstLevel));
-    std::fill(s.begin() + static_cast<std::ptrdiff_t>(stepAt), s.end(), static_cast<float>(secondLevel));
+    std::fill(s.begin() + static_cast<std::ptrdiff_t>(stepAt), s.end(),
+              static_cast<float>(secondLevel));
     return s;
 }
 
@@ -84,13 +85,15 @@ TEST_P(CompressorAttack, GainFallsWithTheAttackTime) {
     p.fAttack = attackMs;
     p.fPredelay = 0.0f;
     const std::size_t step = framesFor(0.2);
-    const auto gain = gainTrajectoryDb(p, stepped(0.01, 1.0, step, step + framesFor(attackMs / 100.0)));
+    const auto gain =
+        gainTrajectoryDb(p, stepped(0.01, 1.0, step, step + framesFor(attackMs / 100.0)));
     EXPECT_NEAR(gain.back(), -18.0, 0.05);  // 20 dB over, ratio 10
     const double t63 = timeTo63Percent(gain, step);
     EXPECT_NEAR(t63 * 1000.0, attackMs, 0.1 * attackMs + 1000.0 / kRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, CompressorAttack, ::testing::Values(0.5f, 5.0f, 20.0f, 100.0f, 500.0f));
+INSTANTIATE_TEST_SUITE_P(Times, CompressorAttack,
+                         ::testing::Values(0.5f, 5.0f, 20.0f, 100.0f, 500.0f));
 
 class CompressorRelease : public ::testing::TestWithParam<float> {};
 
@@ -101,14 +104,16 @@ TEST_P(CompressorRelease, GainRecoversWithTheReleaseTime) {
     p.fRelease = releaseMs;
     p.fPredelay = 0.0f;
     const std::size_t step = framesFor(0.2);
-    const auto gain = gainTrajectoryDb(p, stepped(1.0, 0.01, step, step + framesFor(releaseMs / 100.0)));
+    const auto gain =
+        gainTrajectoryDb(p, stepped(1.0, 0.01, step, step + framesFor(releaseMs / 100.0)));
     EXPECT_NEAR(gain[step - 1], -18.0, 0.05);
     EXPECT_NEAR(gain.back(), 0.0, 0.05);
     const double t63 = timeTo63Percent(gain, step);
     EXPECT_NEAR(t63 * 1000.0, releaseMs, 0.1 * releaseMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, CompressorRelease, ::testing::Values(50.0f, 200.0f, 1000.0f, 3000.0f));
+INSTANTIATE_TEST_SUITE_P(Times, CompressorRelease,
+                         ::testing::Values(50.0f, 200.0f, 1000.0f, 3000.0f));
 
 TEST(Compressor, PredelayHoldsTheAudioBackSoTheGainIsDownBeforeTheTransient) {
     CompressorParams p = settings(-20.0f, 10.0f);
@@ -126,7 +131,8 @@ TEST(Compressor, PredelayHoldsTheAudioBackSoTheGainIsDownBeforeTheTransient) {
         EXPECT_EQ(out[step + delay - 1], 0.0f);  // the audio is held back by the predelay
         const double firstLoudDb = toDb(out[step + delay]);
         if (predelayMs == 0.0f) {
-            EXPECT_GT(firstLoudDb, -1.0);  // no look-ahead: the transient passes before the gain moves
+            EXPECT_GT(firstLoudDb,
+                      -1.0);  // no look-ahead: the transient passes before the gain moves
         } else {
             EXPECT_LT(firstLoudDb, -14.0);  // 4 attack times ahead: 98 % of the 18 dB reduction
         }

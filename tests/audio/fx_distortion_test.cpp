@@ -62,7 +62,8 @@ TEST_P(DistortionBand, StrongestHarmonicSitsAtThePostEqCentre) {
     EXPECT_EQ(strongestHz, centreHz);
 }
 
-INSTANTIATE_TEST_SUITE_P(Centres, DistortionBand, ::testing::Values(600.0f, 1000.0f, 3000.0f, 5000.0f));
+INSTANTIATE_TEST_SUITE_P(Centres, DistortionBand,
+                         ::testing::Values(600.0f, 1000.0f, 3000.0f, 5000.0f));
 
 TEST(Distortion, PreLowpassCutsHighInputBeforeTheShaper) {
     auto level = [](float cutoffHz, double toneHz) {
@@ -78,7 +79,8 @@ TEST(Distortion, GainScalesTheOutput) {
     DistortionParams loud = settings(50.0f);
     DistortionParams quiet = loud;
     quiet.fGain = -18.0f;
-    EXPECT_NEAR(toDb(rms(respond(quiet, 440.0, 0.5)) / rms(respond(loud, 440.0, 0.5))), -18.0, 0.01);
+    EXPECT_NEAR(toDb(rms(respond(quiet, 440.0, 0.5)) / rms(respond(loud, 440.0, 0.5))), -18.0,
+                0.01);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace {
 
 using audio::EchoParams;
 
-std::size_t delayFrames(float ms) { return static_cast<std::size_t>(std::lround(ms * kRate / 1000.0)); }
+std::size_t delayFrames(float ms) {
+    return static_cast<std::size_t>(std::lround(ms * kRate / 1000.0));
+}
 
 // Index of the largest magnitude in [from, to).
 std::size_t loudestIn(const Samples& s, std::size_t from, std::size_t to) {

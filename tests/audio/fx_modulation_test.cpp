@@ -21,12 +21,14 @@ struct Modulation {
 
 std::unique_ptr<EffectProcessor> makeModulated(EffectType type, const Modulation& m) {
     if (type == EffectType::Chorus) {
-        audio::ChorusParams p{m.wetPercent, m.depthPercent, m.feedbackPercent, m.frequencyHz,
-                              m.waveform,   m.delayMs,      m.phase};
+        audio::ChorusParams p{m.wetPercent,  m.depthPercent, m.feedbackPercent,
+                              m.frequencyHz, m.waveform,     m.delayMs,
+                              m.phase};
         return makeEffect(type, p);
     }
-    audio::FlangerParams p{m.wetPercent, m.depthPercent, m.feedbackPercent, m.frequencyHz,
-                           m.waveform,   m.delayMs,      m.phase};
+    audio::FlangerParams p{m.wetPercent,  m.depthPercent, m.feedbackPercent,
+                           m.frequencyHz, m.waveform,     m.delayMs,
+                           m.phase};
     return makeEffect(type, p);
 }
 
@@ -119,15 +121,17 @@ TEST_P(ModulatedDelaySweep, DelaySwingsAroundTheCentreAtTheRateDepthAndPhase) {
             // The fundamental of a triangle is 8/pi^2 of its peak; the rest is its overtones.
             EXPECT_NEAR(fit.amplitude, 8.0 / (std::numbers::pi * std::numbers::pi) * swingMs,
                         0.03 * swingMs);
-            EXPECT_NEAR(fit.residualRms, std::sqrt(1.0 / 3.0 - 32.0 / std::pow(std::numbers::pi, 4)) * swingMs,
+            EXPECT_NEAR(fit.residualRms,
+                        std::sqrt(1.0 / 3.0 - 32.0 / std::pow(std::numbers::pi, 4)) * swingMs,
                         0.01 * swingMs);
         }
-        const auto [lo, hi] = std::minmax_element(tracks[ch].delayMs.begin(), tracks[ch].delayMs.end());
+        const auto [lo, hi] =
+            std::minmax_element(tracks[ch].delayMs.begin(), tracks[ch].delayMs.end());
         EXPECT_NEAR(*hi - *lo, 2.0 * swingMs, 0.05 * swingMs + 0.03);
     }
     const double expectedPhase = (c.m.phase - 2) * 90.0;
-    EXPECT_NEAR(std::fabs(wrapDegrees(fits[1].phaseRadians - fits[0].phaseRadians - expectedPhase *
-                                                                                        std::numbers::pi / 180.0)),
+    EXPECT_NEAR(std::fabs(wrapDegrees(fits[1].phaseRadians - fits[0].phaseRadians -
+                                      expectedPhase * std::numbers::pi / 180.0)),
                 0.0, 3.0);
 }
 
@@ -169,7 +173,8 @@ TEST(ModulatedDelay, FeedbackRepeatsTheDelayedSignalAndNegativeInvertsIt) {
 }
 
 TEST(ModulatedDelay, ZeroDepthOrZeroRateHoldsTheDelayAtTheCentre) {
-    for (const Modulation& m : {Modulation{12.0f, 0.0f, 5.0f, 1, 2}, Modulation{12.0f, 80.0f, 0.0f, 1, 2}}) {
+    for (const Modulation& m :
+         {Modulation{12.0f, 0.0f, 5.0f, 1, 2}, Modulation{12.0f, 80.0f, 0.0f, 1, 2}}) {
         const auto tracks = trackDelay(EffectType::Chorus, m, 1.0);
         for (double d : tracks[0].delayMs) EXPECT_NEAR(d, 12.0, 0.01);
     }

@@ -28,9 +28,9 @@ std::unique_ptr<EffectProcessor> make(const Record& r) {
     return effect;
 }
 
-constexpr EffectType kAllTypes[] = {EffectType::Chorus,  EffectType::Compressor, EffectType::Distortion,
-                                    EffectType::Echo,    EffectType::Flanger,    EffectType::Gargle,
-                                    EffectType::Reverb};
+constexpr EffectType kAllTypes[] = {
+    EffectType::Chorus,  EffectType::Compressor, EffectType::Distortion, EffectType::Echo,
+    EffectType::Flanger, EffectType::Gargle,     EffectType::Reverb};
 
 TEST(EffectFactory, MakesEveryStandardEffectAndNothingElse) {
     for (EffectType type : kAllTypes) EXPECT_NE(createEffectProcessor(type), nullptr) << int(type);
@@ -40,7 +40,8 @@ TEST(EffectFactory, MakesEveryStandardEffectAndNothingElse) {
 }
 
 TEST(EffectWetDryMix, ZeroWetPassesTheInputUnchanged) {
-    const Samples input = interleave(noise(framesFor(1.0), 0.9, 3), sine(framesFor(1.0), 440.0, 0.7));
+    const Samples input =
+        interleave(noise(framesFor(1.0), 0.9, 3), sine(framesFor(1.0), 440.0, 0.7));
     const Record zeroWet[] = {
         Record::of(EffectType::Echo, EchoParams{0.0f, 90.0f, 13.0f, 700.0f, 1}),
         Record::of(EffectType::Chorus, ChorusParams{0.0f, 100.0f, 99.0f, 10.0f, 0, 20.0f, 4}),
@@ -62,14 +63,15 @@ TEST(EffectWetDryMix, ZeroWetPassesTheInputUnchanged) {
         effect->process(io.data(), settle);
         effect->setParameters(r.bytes.data());
         effect->process(io.data() + 2 * settle, io.size() / 2 - settle);
-        EXPECT_EQ(slice(io, 2 * framesFor(0.8), io.size()), slice(input, 2 * framesFor(0.8), input.size()));
+        EXPECT_EQ(slice(io, 2 * framesFor(0.8), io.size()),
+                  slice(input, 2 * framesFor(0.8), input.size()));
     }
 }
 
 struct ExtremeCase {
     Record record;
-    double bound;     // largest |output| acceptable for full-scale input
-    bool dies;        // the output must fade out once the input stops
+    double bound;  // largest |output| acceptable for full-scale input
+    bool dies;     // the output must fade out once the input stops
 };
 
 class EffectExtremes : public ::testing::TestWithParam<ExtremeCase> {};
@@ -99,20 +101,41 @@ TEST_P(EffectExtremes, StaysFiniteBoundedAndFreeOfDenormals) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, EffectExtremes,
     ::testing::Values(
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 2000.0f, 1}), 6.0, false},
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 1.0f, 0}), 6.0, false},
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{50.0f, 90.0f, 40.0f, 41.0f, 1}), 6.0, true},
-        ExtremeCase{Record::of(EffectType::Chorus, ChorusParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 0.0f, 4}), 6.0, true},
-        ExtremeCase{Record::of(EffectType::Chorus, ChorusParams{100.0f, 100.0f, -99.0f, 10.0f, 0, 20.0f, 0}), 6.0, true},
-        ExtremeCase{Record::of(EffectType::Flanger, FlangerParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 4.0f, 4}), 6.0, true},
-        ExtremeCase{Record::of(EffectType::Flanger, FlangerParams{100.0f, 100.0f, -99.0f, 0.0f, 0, 0.0f, 0}), 6.0, true},
-        ExtremeCase{Record::of(EffectType::Compressor, CompressorParams{60.0f, 0.01f, 3000.0f, -60.0f, 100.0f, 4.0f}), 3.0, true},
-        ExtremeCase{Record::of(EffectType::Compressor, CompressorParams{-60.0f, 500.0f, 50.0f, 0.0f, 1.0f, 0.0f}), 0.01, true},
-        ExtremeCase{Record::of(EffectType::Distortion, DistortionParams{0.0f, 100.0f, 8000.0f, 100.0f, 100.0f}), 3.0, true},
-        ExtremeCase{Record::of(EffectType::Distortion, DistortionParams{0.0f, 100.0f, 100.0f, 8000.0f, 8000.0f}), 3.0, true},
+        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 2000.0f, 1}), 6.0,
+                    false},
+        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 1.0f, 0}), 6.0,
+                    false},
+        ExtremeCase{Record::of(EffectType::Echo, EchoParams{50.0f, 90.0f, 40.0f, 41.0f, 1}), 6.0,
+                    true},
+        ExtremeCase{
+            Record::of(EffectType::Chorus, ChorusParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 0.0f, 4}),
+            6.0, true},
+        ExtremeCase{Record::of(EffectType::Chorus,
+                               ChorusParams{100.0f, 100.0f, -99.0f, 10.0f, 0, 20.0f, 0}),
+                    6.0, true},
+        ExtremeCase{Record::of(EffectType::Flanger,
+                               FlangerParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 4.0f, 4}),
+                    6.0, true},
+        ExtremeCase{Record::of(EffectType::Flanger,
+                               FlangerParams{100.0f, 100.0f, -99.0f, 0.0f, 0, 0.0f, 0}),
+                    6.0, true},
+        ExtremeCase{Record::of(EffectType::Compressor,
+                               CompressorParams{60.0f, 0.01f, 3000.0f, -60.0f, 100.0f, 4.0f}),
+                    3.0, true},
+        ExtremeCase{Record::of(EffectType::Compressor,
+                               CompressorParams{-60.0f, 500.0f, 50.0f, 0.0f, 1.0f, 0.0f}),
+                    0.01, true},
+        ExtremeCase{Record::of(EffectType::Distortion,
+                               DistortionParams{0.0f, 100.0f, 8000.0f, 100.0f, 100.0f}),
+                    3.0, true},
+        ExtremeCase{Record::of(EffectType::Distortion,
+                               DistortionParams{0.0f, 100.0f, 100.0f, 8000.0f, 8000.0f}),
+                    3.0, true},
         ExtremeCase{Record::of(EffectType::Gargle, GargleParams{1000, 1}), 1.0, true},
-        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}), 12.0, true},
-        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 0.001f, 0.001f}), 1.5, true}));
+        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}), 12.0,
+                    true},
+        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 0.001f, 0.001f}), 1.5,
+                    true}));
 
 struct ChangeCase {
     Record before;
@@ -143,23 +166,39 @@ TEST_P(EffectParameterChange, TakesEffectWithoutAClick) {
         EXPECT_LE(maxStep(slice(out, changeAt - 1, settled)), 1.1 * ownStep);
         const Samples reference = channel(unchanged, ch);
         double difference = 0.0;
-        for (std::size_t i = settled; i < total; ++i) difference += std::pow(out[i] - reference[i], 2);
-        EXPECT_GT(std::sqrt(difference / (total - settled)), 0.01 * rms(slice(reference, settled, total)));
+        for (std::size_t i = settled; i < total; ++i)
+            difference += std::pow(out[i] - reference[i], 2);
+        EXPECT_GT(std::sqrt(difference / (total - settled)),
+                  0.01 * rms(slice(reference, settled, total)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, EffectParameterChange,
     ::testing::Values(
-        ChangeCase{Record::of(EffectType::Echo, EchoParams{}), Record::of(EffectType::Echo, EchoParams{100.0f, 90.0f, 30.0f, 1500.0f, 1})},
-        ChangeCase{Record::of(EffectType::Echo, EchoParams{0.0f, 0.0f, 500.0f, 500.0f, 0}), Record::of(EffectType::Echo, EchoParams{100.0f, 50.0f, 500.0f, 500.0f, 0})},
-        ChangeCase{Record::of(EffectType::Chorus, ChorusParams{}), Record::of(EffectType::Chorus, ChorusParams{80.0f, 100.0f, -50.0f, 8.0f, 0, 2.0f, 0})},
-        ChangeCase{Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 1, 20.0f, 3}), Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 0, 20.0f, 0})},
-        ChangeCase{Record::of(EffectType::Flanger, FlangerParams{}), Record::of(EffectType::Flanger, FlangerParams{100.0f, 30.0f, 50.0f, 3.0f, 0, 4.0f, 4})},
-        ChangeCase{Record::of(EffectType::Compressor, CompressorParams{}), Record::of(EffectType::Compressor, CompressorParams{12.0f, 10.0f, 200.0f, -50.0f, 20.0f, 0.0f})},
-        ChangeCase{Record::of(EffectType::Distortion, DistortionParams{}), Record::of(EffectType::Distortion, DistortionParams{-6.0f, 90.0f, 500.0f, 300.0f, 1000.0f})},
-        ChangeCase{Record::of(EffectType::Gargle, GargleParams{}), Record::of(EffectType::Gargle, GargleParams{500, 0})},
-        ChangeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}), Record::of(EffectType::Reverb, ReverbParams{-20.0f, -30.0f, 100.0f, 0.001f})}));
+        ChangeCase{Record::of(EffectType::Echo, EchoParams{}),
+                   Record::of(EffectType::Echo, EchoParams{100.0f, 90.0f, 30.0f, 1500.0f, 1})},
+        ChangeCase{Record::of(EffectType::Echo, EchoParams{0.0f, 0.0f, 500.0f, 500.0f, 0}),
+                   Record::of(EffectType::Echo, EchoParams{100.0f, 50.0f, 500.0f, 500.0f, 0})},
+        ChangeCase{
+            Record::of(EffectType::Chorus, ChorusParams{}),
+            Record::of(EffectType::Chorus, ChorusParams{80.0f, 100.0f, -50.0f, 8.0f, 0, 2.0f, 0})},
+        ChangeCase{
+            Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 1, 20.0f, 3}),
+            Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 0, 20.0f, 0})},
+        ChangeCase{
+            Record::of(EffectType::Flanger, FlangerParams{}),
+            Record::of(EffectType::Flanger, FlangerParams{100.0f, 30.0f, 50.0f, 3.0f, 0, 4.0f, 4})},
+        ChangeCase{Record::of(EffectType::Compressor, CompressorParams{}),
+                   Record::of(EffectType::Compressor,
+                              CompressorParams{12.0f, 10.0f, 200.0f, -50.0f, 20.0f, 0.0f})},
+        ChangeCase{Record::of(EffectType::Distortion, DistortionParams{}),
+                   Record::of(EffectType::Distortion,
+                              DistortionParams{-6.0f, 90.0f, 500.0f, 300.0f, 1000.0f})},
+        ChangeCase{Record::of(EffectType::Gargle, GargleParams{}),
+                   Record::of(EffectType::Gargle, GargleParams{500, 0})},
+        ChangeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}),
+                   Record::of(EffectType::Reverb, ReverbParams{-20.0f, -30.0f, 100.0f, 0.001f})}));
 
 TEST(EffectReset, ForgetsAllHistory) {
     Samples probe(2 * framesFor(1.0), 0.0f);
@@ -170,7 +209,8 @@ TEST(EffectReset, ForgetsAllHistory) {
         Samples fresh = probe;
         render(*createEffectProcessor(type), fresh);
         auto used = createEffectProcessor(type);
-        Samples noiseBurst = interleave(noise(framesFor(2.0), 1.0, 5), noise(framesFor(2.0), 1.0, 6));
+        Samples noiseBurst =
+            interleave(noise(framesFor(2.0), 1.0, 5), noise(framesFor(2.0), 1.0, 6));
         render(*used, noiseBurst);
         used->reset();
         Samples again = probe;

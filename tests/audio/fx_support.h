@@ -123,8 +123,9 @@ inline Samples bandPassed(const Samples& s, double lowHz, double highHz, std::si
     for (std::size_t i = 0; i < taps; ++i) {
         const double t = i - mid;
         auto sinc = [&](double hz) {
-            return t == 0.0 ? 2.0 * hz / kRate
-                            : std::sin(2.0 * std::numbers::pi * hz * t / kRate) / (std::numbers::pi * t);
+            return t == 0.0
+                       ? 2.0 * hz / kRate
+                       : std::sin(2.0 * std::numbers::pi * hz * t / kRate) / (std::numbers::pi * t);
         };
         const double w = 0.42 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (taps - 1)) +
                          0.08 * std::cos(4.0 * std::numbers::pi * i / (taps - 1));

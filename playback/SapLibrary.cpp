@@ -142,6 +142,7 @@ struct SapLibrary::Impl {
 
     // Control-thread state.
     bool created = false;
+    std::vector<std::uint8_t> image;  // what the emulator of the loaded file was built from
     int songCount = 0;
     TSapMusicInfo info;
     std::string headerText;
@@ -155,16 +156,17 @@ struct SapLibrary::Impl {
     void letRendererIn() { state.fetch_and(~kBusy, std::memory_order_release); }
 
     // Swaps in a new emulator (or none); the old one is freed here, outside the audio path.
-    void replaceEmulator(EmuPtr next, int songs) {
+    void replaceEmulator(EmuPtr next) {
         lockOutRenderer();
         emu.swap(next);
-        songCount = songs;
         letRendererIn();
         next.reset();
     }
 
     void forgetSong() {
-        replaceEmulator(nullptr, 0);
+        replaceEmulator(nullptr);
+        image.clear();
+        songCount = 0;
         info = TSapMusicInfo{};
         headerText.clear();
     }
@@ -215,13 +217,15 @@ const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
     for (const std::string& warning : parsed.warnings)
         appendWarning(d.lastWarning, warning.c_str());
 
-    Emulation emulation =
-        createEmulation(sapDecoderImage(header, file.bytes), header.defaultSong, d.lastWarning);
+    std::vector<std::uint8_t> image = sapDecoderImage(header, file.bytes);
+    Emulation emulation = createEmulation(image, header.defaultSong, d.lastWarning);
     if (!emulation.emu) {
         d.lastWarning.clear();
         return d.failLoad(emulation.error);
     }
-    d.replaceEmulator(std::move(emulation.emu), header.songCount);
+    d.replaceEmulator(std::move(emulation.emu));
+    d.image = std::move(image);
+    d.songCount = header.songCount;
 
     d.headerText = sapHeaderText(header);
     d.info = TSapMusicInfo{};
@@ -232,14 +236,18 @@ const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
     return &d.info;
 }
 
+// A fresh emulator for the subsong, built and tried here like at load time, is swapped in: the
+// audio thread is kept out only for the swap, and a subsong that crashes the emulated CPU is
+// reported instead of playing silence.
 void SapLibrary::sapPlaySong(std::int32_t song) {
     Impl& d = *impl_;
-    d.lockOutRenderer();
-    if (d.emu) {
-        const int playable = std::clamp(song, 0, d.songCount - 1);
-        startEndless(d.emu.get(), playable);
-    }
-    d.letRendererIn();
+    if (d.image.empty()) return;
+    const int playable = std::clamp(song, 0, d.songCount - 1);
+    std::string warnings;
+    Emulation emulation = createEmulation(d.image, playable, warnings);
+    d.lastWarning =
+        emulation.emu ? warnings : "Song " + std::to_string(playable + 1) + ": " + emulation.error;
+    d.replaceEmulator(std::move(emulation.emu));
 }
 
 void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept {

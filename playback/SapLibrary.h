@@ -37,8 +37,12 @@ public:
     // Loads a file and makes its default subsong the one rendered. On failure returns nullptr,
     // lastError() says why in words a user understands, and nothing is rendered but silence.
     // lastWarning() holds a decoder warning (truncated data, illegal instruction) or is empty.
+    // The header is checked before the emulator sees the file, and the default subsong is
+    // played for two seconds off the audio path, so a tune that crashes at once is an error.
     const TSapMusicInfo* sapLoadMusicFile(const char* path);
-    // Restarts the given 0-based subsong from its beginning (harmless before any load).
+    // Restarts the given 0-based subsong (held to the file's songs) from its beginning; harmless
+    // before any load. A subsong that crashes the emulator renders silence and sets
+    // lastWarning(); otherwise lastWarning() is cleared or holds the subsong's own warning.
     void sapPlaySong(std::int32_t song);
     // Fills `frames` stereo frames (16-bit, 44100 Hz) at `buffer`; silence when nothing is
     // loaded or the decoder is busy. Real-time safe.

@@ -217,6 +217,28 @@ TEST_F(SapLibraryTest, FastplayCallsThePlayerTwiceAFrame) {
     EXPECT_LE(changes, 12);
 }
 
+TEST_F(SapLibraryTest, SubsongThatCrashesTheEmulatorIsReportedAndSilent) {
+    TempDir dir;
+    SapBytes sap;  // song 2 makes INIT run into an opcode that halts the 6502
+    sap.line("SONGS 2").line("TYPE B").line("INIT 2000").line("PLAYER 2010");
+    sap.block(0x2000, {0xC9, 0x01, 0xF0, 0x0B,              // cmp #1 / beq halt
+                       0xA9, 0x47, 0x8D, 0x00, 0xD2,        // 440 Hz
+                       0xA9, 0xAA, 0x8D, 0x01, 0xD2, 0x60,  // volume 10, rts
+                       0x02,                                // halt:
+                       0x60});                              // $2010: PLAYER
+    ASSERT_NE(load(dir.write("two.sap", sap.bytes())), nullptr) << library.lastError();
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 440, 6);
+
+    library.sapPlaySong(1);
+    EXPECT_EQ(library.lastWarning(),
+              "Song 2: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_EQ(peakAbs(channel(render(library, 0.3), Channel::kMix)), 0);
+
+    library.sapPlaySong(0);
+    EXPECT_EQ(library.lastWarning(), "");
+    EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 440, 6);
+}
+
 TEST_F(SapLibraryTest, PartlyTruncatedFilePlaysWithAWarning) {
     TempDir dir;
     auto bytes = readFile(tunePath("mono3.sap"));

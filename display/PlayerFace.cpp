@@ -1,0 +1,240 @@
+#include "display/PlayerFace.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "display/PixelFont.h"
+
+namespace nebrik {
+
+namespace {
+
+struct EffectKeySpec {
+    const char* objectName;
+    const char* letter;
+    const char* hint;
+};
+
+// Reverb, chorus, compressor, echo, distortion, flanger, gargle: the order of the effects.
+constexpr EffectKeySpec kEffectKeys[PlayerFace::kEffectCount] = {
+    {"Effect_Reverb", "R", "Reverb"},         {"Effect_Chorus", "C", "Chorus"},
+    {"Effect_Compresor", "M", "Compresor"},   {"Effect_Echo", "E", "Echo"},
+    {"Effect_Distortion", "D", "Distortion"}, {"Effect_Flanger", "F", "Flanger"},
+    {"Effect_Gargle", "G", "Gargle"},
+};
+
+constexpr int kEffectKeyLeft = 11, kEffectKeyTop = 67, kEffectKeyWidth = 12, kEffectKeyHeight = 14;
+
+// A small two-state key with a black letter: raised while off, sunk and lit green while on.
+class EffectKey : public QAbstractButton {
+  public:
+    EffectKey(const EffectKeySpec& spec, QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QLatin1String(spec.objectName));
+        setText(QLatin1String(spec.letter));
+        setToolTip(QLatin1String(spec.hint));
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setFont(PixelFont());
+        setFixedSize(kEffectKeyWidth, kEffectKeyHeight);
+    }
+
+    QSize sizeHint() const override { return {kEffectKeyWidth, kEffectKeyHeight}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        // One pixel of the window's colour right and below keeps neighbouring keys apart.
+        const QRect key(0, 0, width() - 1, height() - 1);
+        const bool sunk = isChecked() || isDown();
+        const bool hot = underMouse() && isEnabled();
+        QColor face = isChecked() ? QColor(112, 216, 112) : QColor(172, 172, 184);
+        if (hot) face = face.lighter(112);
+        painter.fillRect(key, face);
+        const QColor light(240, 240, 248), dark(36, 36, 48);
+        const QColor topLeft = sunk ? dark : light, bottomRight = sunk ? light : dark;
+        painter.fillRect(key.left(), key.top(), key.width(), 1, topLeft);
+        painter.fillRect(key.left(), key.top(), 1, key.height(), topLeft);
+        painter.fillRect(key.left(), key.bottom(), key.width(), 1, bottomRight);
+        painter.fillRect(key.right(), key.top(), 1, key.height(), bottomRight);
+        painter.setFont(font());
+        painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(96, 96, 110));
+        DrawPixelText(painter, sunk ? key.translated(1, 1) : key, Qt::AlignCenter, text());
+    }
+};
+
+QPixmap toPixmap(const QImage& image) { return QPixmap::fromImage(image); }
+
+void applyButtonPictures(PictureButton* button, const ButtonPictures& pictures) {
+    button->setPictures(toPixmap(pictures.normal), toPixmap(pictures.hot),
+                        toPixmap(pictures.pressed));
+}
+
+}  // namespace
+
+// ---- AnalyserBox ---------------------------------------------------------------------------
+
+AnalyserBox::AnalyserBox(TSpectrum& spectrum, QWidget* parent)
+    : QWidget(parent), spectrum_(spectrum) {
+    setObjectName(QStringLiteral("PaintFrame"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void AnalyserBox::paintEvent(QPaintEvent*) {
+    if (!running_) {
+        spectrum_.RenderFrame(nullptr, nullptr, PlayerFace::kAnalyserLeftMargin, true);
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, spectrum_.OutputBitmap);
+}
+
+void AnalyserBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+}
+
+void AnalyserBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const bool click = pressed_ && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) Q_EMIT clicked();
+}
+
+// ---- PlayerFace ----------------------------------------------------------------------------
+
+PlayerFace::PlayerFace(const TdmData& dataModule, QWidget* parent)
+    : QWidget(parent), data_(dataModule), display_(dataModule) {
+    setFixedSize(kWidth, kHeight);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kPlayerBackground);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    createCaption();
+
+    paintFrame_ = new AnalyserBox(display_.SpectrumView, this);
+    paintFrame_->setGeometry(8, 20, 96, 45);
+    connect(paintFrame_, &AnalyserBox::clicked, this,
+            [this] { display_.SpectrumView.PaintFrameClick(); });
+    display_.SpectrumView.PeakMarkColor = QColor(192, 192, 192);
+
+    volumeBar_ = new ImageSlider(this);
+    volumeBar_->setObjectName(QStringLiteral("VolumeBar"));
+    volumeBar_->setGeometry(106, 51, 71, 15);
+    volumeBar_->setRange(0, 100);
+    volumeBar_->setStep(10);
+
+    createEffectButtons();
+    createPictureButtons();
+    display_.DrawSongClock(0);
+}
+
+void PlayerFace::createCaption() {
+    header_ = new CaptionBar(this);
+    header_->setObjectName(QStringLiteral("Header"));
+    header_->setGeometry(0, 0, kWidth, CaptionBar::kDefaultHeight);
+    header_->setTextAlignment(CaptionBar::TextAlignment::ElideEnd);
+    closeB_ = header_->addButton(QStringLiteral("X"));
+    closeB_->setObjectName(QStringLiteral("CloseB"));
+    aboutB_ = header_->addButton(QStringLiteral("?"));
+    aboutB_->setObjectName(QStringLiteral("AboutB"));
+    infoB_ = header_->addButton(QStringLiteral("i"));
+    infoB_->setObjectName(QStringLiteral("InfoB"));
+}
+
+void PlayerFace::createEffectButtons() {
+    for (int k = 0; k < kEffectCount; ++k) {
+        auto* key = new EffectKey(kEffectKeys[k], this);
+        key->move(kEffectKeyLeft + kEffectKeyWidth * k, kEffectKeyTop);
+        effectButtons_[k] = key;
+    }
+}
+
+void PlayerFace::createPictureButtons() {
+    auto make = [this](const char* name, int x, int y) {
+        auto* button = new PictureButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->move(x, y);
+        return button;
+    };
+    prevB_ = make("PrevB", 12, 88);
+    startB_ = make("StartB", 35, 88);
+    stopB_ = make("StopB", 58, 88);
+    nextB_ = make("NextB", 81, 88);
+    loadB_ = make("LoadB", 110, 89);
+    effectsB_ = make("EffectsB", 223, 56);
+    playLB_ = make("PlayLB", 246, 56);
+    applySkin(BuiltInSkinPictures());
+    setEffectsLed(false);
+    setPlayListLed(false);
+}
+
+void PlayerFace::applySkin(const SkinPictures& pictures) {
+    applyButtonPictures(prevB_, pictures.prev);
+    applyButtonPictures(startB_, pictures.start);
+    applyButtonPictures(stopB_, pictures.stop);
+    applyButtonPictures(nextB_, pictures.next);
+    applyButtonPictures(loadB_, pictures.load);
+}
+
+void PlayerFace::setLedPictures(PictureButton* button, ImageList list, bool lit) {
+    const int up = lit ? 2 : 0, down = lit ? 3 : 1;
+    const QPixmap normal = data_.pixmap(list, up);
+    button->setPictures(normal, normal, data_.pixmap(list, down));
+}
+
+void PlayerFace::setPlayListLed(bool lit) { setLedPictures(playLB_, ImageList::PlayLImage, lit); }
+
+void PlayerFace::setEffectsLed(bool lit) {
+    setLedPictures(effectsB_, ImageList::EffectsLImage, lit);
+}
+
+void PlayerFace::setMarqueeText(const QString& text) { display_.MarqueeText = text; }
+
+void PlayerFace::rotateMarquee() {
+    display_.StepMarquee();
+    update(MarqueeRect(size()));
+}
+
+void PlayerFace::setIndicators(int monoImageIndex, int stereoImageIndex) {
+    display_.MonoImageIndex = monoImageIndex;
+    display_.StereoImageIndex = stereoImageIndex;
+    update(MonoIndicatorRect(size()));
+    update(StereoIndicatorRect(size()));
+}
+
+void PlayerFace::setSongClock(std::int64_t elapsedSeconds) {
+    display_.DrawSongClock(elapsedSeconds);
+    if (!paintFrame_->isRunning()) paintFrame_->update();
+}
+
+void PlayerFace::setSongClockDays(double elapsedDays) {
+    display_.DrawSongClockDays(elapsedDays);
+    if (!paintFrame_->isRunning()) paintFrame_->update();
+}
+
+void PlayerFace::renderAnalyserFrame(const float* fft1025) {
+    display_.SpectrumView.RenderFrame(nullptr, fft1025, kAnalyserLeftMargin, false);
+    paintFrame_->update();
+}
+
+void PlayerFace::showBackdropOnly() {
+    display_.SpectrumView.RenderFrame(nullptr, nullptr, kAnalyserLeftMargin, true);
+    paintFrame_->update();
+}
+
+void PlayerFace::setAnalyserRunning(bool running) { paintFrame_->setRunning(running); }
+
+void PlayerFace::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    display_.PaintFace(painter, size());
+}
+
+}  // namespace nebrik

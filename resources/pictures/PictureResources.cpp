@@ -1,0 +1,17 @@
+#include "resources/pictures/PictureResources.h"
+
+#include <QFile>
+
+namespace nebrik::pictures {
+
+QString picturePath(const QString& name) {
+    return QStringLiteral(":/nebrik/pictures/%1.png").arg(name);
+}
+
+QString iconPath(const QString& kind, const QString& name, int size) {
+    return QStringLiteral(":/nebrik/icons/%1x%1/%2/%3.png").arg(size).arg(kind, name);
+}
+
+bool picturesEmbedded() { return QFile::exists(picturePath(QStringLiteral("atari2"))); }
+
+}  // namespace nebrik::pictures

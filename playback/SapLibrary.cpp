@@ -79,9 +79,10 @@ void appendWarning(std::string& warnings, const char* warning) {
     warnings += warning;
 }
 
-// Starts a subsong with no end: silence and song length are the player's business. Without
-// the autoload limit the emulator sets no fade; the explicit negative fade keeps it that way
-// however long the subsong runs.
+// Starts a subsong with no end: silence and song length are the player's business. Left to
+// itself the emulator ends a track after some seconds of silence, and fades every track out
+// once its sample counter passes its default fade start (about 3 h 22 min at 44.1 kHz); a
+// negative fade start switches the fade off.
 gme_err_t startEndless(Music_Emu* emu, int song) {
     gme_set_autoload_playback_limit(emu, 0);
     gme_ignore_silence(emu, 1);

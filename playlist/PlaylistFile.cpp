@@ -1,0 +1,292 @@
+#include "playlist/PlaylistFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QtDebug>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "playlist/PlaylistModel.h"
+#include "playlist/ProgramPaths.h"
+
+namespace nebrik {
+
+namespace {
+
+constexpr char kEndOfFile = 0x1A;
+constexpr qsizetype kReadChunkBytes = 64 * 1024;
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "D:", "D:\x.sap", "D:/x.sap" or "\\server\share\x.sap": a Windows name no folder here can
+// stand in front of.
+bool isWindowsName(QByteArrayView name) {
+    if (name.size() >= 2 && isAsciiLetter(name[0]) && name[1] == ':') {
+        return name.size() == 2 || name[2] == '\\' || name[2] == '/';
+    }
+    return name.startsWith("\\\\");
+}
+
+QByteArray currentDirectory() {
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? QByteArray("/") : QByteArray::fromStdString(cwd.native());
+}
+
+QByteArray absoluteName(const QByteArray& name) {
+    if (name.startsWith('/')) return name;
+    return currentDirectory() + '/' + name;
+}
+
+// Drops empty and "." components; ".." stays, since a symbolic link may stand before it.
+QByteArray lexicallyCleaned(const QByteArray& absolute) {
+    QByteArray cleaned;
+    cleaned.reserve(absolute.size());
+    for (const QByteArray& part : absolute.split('/')) {
+        if (part.isEmpty() || part == ".") continue;
+        cleaned += '/';
+        cleaned += part;
+    }
+    return cleaned.isEmpty() ? QByteArray("/") : cleaned;
+}
+
+QByteArray folderPrefix(const QByteArray& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+bool holdsLineBreaker(QByteArrayView field) {
+    for (char c : field) {
+        if (c == '|' || c == '\r' || c == '\n' || c == kEndOfFile) return true;
+    }
+    return false;
+}
+
+// Splits a playlist file's bytes into entries, fed in pieces of any size.
+class PlaylistTextParser {
+  public:
+    explicit PlaylistTextParser(QByteArray folder) : folder_(std::move(folder)) {}
+
+    // Takes the next piece of the file. False once 0x1A has ended the list.
+    bool feed(QByteArrayView bytes) {
+        if (ended_) return false;
+        const qsizetype stop = bytes.indexOf(kEndOfFile);
+        if (stop >= 0) {
+            bytes = bytes.first(stop);
+            ended_ = true;
+        }
+        qsizetype lineStart = 0;
+        for (qsizetype newline = bytes.indexOf('\n'); newline >= 0;
+             newline = bytes.indexOf('\n', lineStart)) {
+            pending_ += bytes.sliced(lineStart, newline - lineStart);
+            takeLine();
+            lineStart = newline + 1;
+        }
+        pending_ += bytes.sliced(lineStart);
+        if (ended_) takeLine();
+        return !ended_;
+    }
+
+    QList<QByteArray> finish() {
+        if (!ended_) takeLine();
+        ended_ = true;
+        return std::move(entries_);
+    }
+
+  private:
+    void takeLine() {
+        pending_.removeIf([](char c) { return c == '\r'; });
+        const qsizetype bar = pending_.indexOf('|');
+        const QByteArrayView field =
+            QByteArrayView(pending_).first(bar >= 0 ? bar : pending_.size());
+        QByteArray name = entryNameFromPathField(field, folder_);
+        if (!name.isEmpty()) entries_.push_back(std::move(name));
+        pending_.clear();
+    }
+
+    QByteArray folder_;
+    QByteArray pending_;
+    QList<QByteArray> entries_;
+    bool ended_ = false;
+};
+
+QString systemError(const char* what, const QByteArray& name, int error) {
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromUtf8(what), QFile::decodeName(name),
+             QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// The playlist's text; entries that cannot be stored are counted and left out.
+QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, int& skipped) {
+    QByteArray text;
+    QByteArray firstSkipped;
+    text.reserve(model.Count() * 64);
+    for (int row = 0; row < model.Count(); ++row) {
+        const QByteArray fileName = model.FileNameAt(row);
+        const QByteArray field = pathFieldFor(fileName, folder);
+        if (field.isEmpty()) {
+            if (skipped++ == 0) firstSkipped = fileName;
+            continue;
+        }
+        text += field;
+        text += "|\r\n";  // the short-path field is always empty
+    }
+    if (skipped > 0) {
+        qWarning().noquote() << "Playlist: left out" << skipped
+                             << "entries whose names the file format cannot hold, such as"
+                             << QFile::decodeName(firstSkipped);
+    }
+    return text;
+}
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// A symbolic link stays a link: the file it points at is the one replaced.
+QByteArray followLinks(const QByteArray& name) {
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+    char resolved[PATH_MAX];
+    return ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
+}
+
+// Opens a new file beside `target`, with a name nothing else uses. -1 and errno on failure.
+int createTemporaryBeside(const QByteArray& target, QByteArray& temporaryName) {
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = folder + '.' + base + ".tmp-" +
+                        QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd =
+            ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void syncFolderOf(const QByteArray& name) {
+    const QByteArray folder = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes `bytes` to a temporary file and renames it over `target`, so that the target is either
+// the old file or the complete new one.
+bool replaceFileAtomically(const QByteArray& target, QByteArrayView bytes, QString* errorMessage) {
+    QByteArray temporaryName;
+    const int fd = createTemporaryBeside(target, temporaryName);
+    if (fd < 0) {
+        if (errorMessage) *errorMessage = systemError("Cannot create a file beside", target, errno);
+        return false;
+    }
+    struct stat previous {};
+    if (::stat(target.constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+        ::fchmod(fd, previous.st_mode & 07777);
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporaryName.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporaryName.constData());
+        if (errorMessage) *errorMessage = systemError("Cannot write", target, error);
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+}  // namespace
+
+QByteArray playlistFolder(const QByteArray& playlistName) {
+    const QByteArray absolute = lexicallyCleaned(absoluteName(playlistName));
+    const qsizetype slash = absolute.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : absolute.left(slash);
+}
+
+QByteArray resolvedSaveName(const QByteArray& fileName) {
+    if (!fileName.contains('/')) return QFile::encodeName(programDataDir()) + '/' + fileName;
+    return lexicallyCleaned(absoluteName(fileName));
+}
+
+QByteArray entryNameFromPathField(QByteArrayView field, const QByteArray& folder) {
+    if (field.isEmpty()) return {};
+    if (isWindowsName(field)) return field.toByteArray();
+    QByteArray name = field.toByteArray().replace('\\', '/');
+    if (name.startsWith('/')) return name;
+    return folderPrefix(folder) + name;
+}
+
+QByteArray pathFieldFor(const QByteArray& entryName, const QByteArray& folder) {
+    if (entryName.isEmpty() || holdsLineBreaker(entryName)) return {};
+    if (isWindowsName(entryName)) return entryName;
+    const QByteArray absolute = absoluteName(entryName);
+    const QByteArray prefix = folderPrefix(folder);
+    // Prefer the relative form; either form must read back as exactly this entry (a '\' in a
+    // name, for one, would read back as a separator).
+    if (absolute.startsWith(prefix)) {
+        const QByteArray relative = absolute.mid(prefix.size());
+        if (entryNameFromPathField(relative, folder) == absolute) return relative;
+    }
+    return entryNameFromPathField(absolute, folder) == absolute ? absolute : QByteArray();
+}
+
+QList<QByteArray> parsePlaylistText(QByteArrayView text, const QByteArray& folder) {
+    PlaylistTextParser parser(folder);
+    parser.feed(text);
+    return parser.finish();
+}
+
+bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
+    if (fileName.isEmpty()) return false;
+    const int fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    PlaylistTextParser parser(playlistFolder(fileName));
+    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
+    bool complete = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) complete = false;
+        if (got <= 0 || !parser.feed(QByteArrayView(chunk).first(got))) break;
+    }
+    ::close(fd);
+    model.AddEntries(parser.finish());
+    return complete;
+}
+
+bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage) {
+    if (fileName.isEmpty()) {
+        if (errorMessage) *errorMessage = QStringLiteral("No playlist file name given");
+        return false;
+    }
+    const QByteArray target = resolvedSaveName(fileName);
+    int skipped = 0;
+    const QByteArray text = playlistText(model, playlistFolder(target), skipped);
+    return replaceFileAtomically(followLinks(target), text, errorMessage);
+}
+
+}  // namespace nebrik

@@ -124,7 +124,16 @@ struct AudioLibrary::Impl {
         for (const auto& stream : streams) stream->state.store(ChannelState::Stopped);
         mixer->setPlaying(nullptr, true);
         mixer->setRunning(false);
-        output.setPaused(true);
+        output.setPaused(true);  // returns once the callback is not running
+        mixer->dropStaleBlocks();
+    }
+
+    // Empties the ring of what was made before a flush, standing in for the consumer: with the
+    // callback held off, so that fresh sound follows without a gap.
+    void dropStaleBlocks() {
+        output.lockCallback();
+        mixer->dropStaleBlocks();
+        output.unlockCallback();
     }
 };
 
@@ -161,6 +170,8 @@ bool AudioLibrary::isInitialised() const { return impl_->initialised; }
 bool AudioLibrary::start() {
     Impl& d = *impl_;
     if (!d.initialised) return d.fail("The audio library is not initialised");
+    // A block the mixing thread was finishing as stop() came may still be queued.
+    d.dropStaleBlocks();
     d.mixer->setRunning(true);
     d.output.setPaused(false);
     d.wake();
@@ -222,6 +233,7 @@ bool AudioLibrary::streamPlay(StreamHandle stream, bool flush) {
     if (previous && previous != target) previous->state.store(ChannelState::Stopped);
     target->state.store(ChannelState::Playing);
     d.mixer->setPlaying(target, flush);
+    if (flush) d.dropStaleBlocks();
     d.wake();
     d.reclaimer->collect();
     return true;
@@ -313,6 +325,7 @@ std::size_t AudioLibrary::renderMix(std::int16_t* out, std::size_t frames) {
     // one of its buffers.
     const auto deviceFrames = static_cast<std::size_t>(d.options.deviceBufferFrames);
     for (std::size_t done = 0; done < frames;) {
+        d.mixer->dropStaleBlocks();
         while (d.mixer->produceBlock()) {
         }
         const std::size_t n = std::min(deviceFrames, frames - done);

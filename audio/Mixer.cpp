@@ -67,18 +67,25 @@ void Mixer::pullStream(Stream& stream, float* interleavedStereo) noexcept {
     }
 }
 
+void Mixer::dropStaleBlocks() noexcept {
+    const std::uint64_t epoch = epoch_.load(std::memory_order_acquire);
+    bool dropped = false;
+    while (const MixRing::Block* block = ring_.readableBlock()) {
+        if (block->epoch >= epoch) break;
+        readOffsetFrames_ = 0;
+        ring_.release();
+        dropped = true;
+    }
+    if (dropped) heardFrames_.store(ring_.readFrame(), std::memory_order_release);
+}
+
 void Mixer::deliver(std::int16_t* out, std::size_t frames) noexcept {
     std::size_t done = 0;
     if (running_.load(std::memory_order_acquire)) {
-        const std::uint64_t epoch = epoch_.load(std::memory_order_acquire);
+        dropStaleBlocks();
         while (done < frames) {
             const MixRing::Block* block = ring_.readableBlock();
             if (!block) break;  // underrun
-            if (block->epoch < epoch) {  // made before a flush: never heard
-                readOffsetFrames_ = 0;
-                ring_.release();
-                continue;
-            }
             const std::size_t n = std::min(frames - done, kBlockFrames - readOffsetFrames_);
             writeWithVolume(block->samples + 2 * readOffsetFrames_, out + 2 * done, n);
             done += n;

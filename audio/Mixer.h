@@ -44,6 +44,10 @@ public:
 
     // Consumer: fills `frames` 16-bit stereo frames.
     void deliver(std::int16_t* out, std::size_t frames) noexcept;
+    // Consumer: drops the blocks made before the last flush, so fresh sound follows at once.
+    // The control thread may call it too, while it holds the consumer still (device paused or
+    // locked, or no device).
+    void dropStaleBlocks() noexcept;
 
 private:
     void pullStream(Stream& stream, float* interleavedStereo) noexcept;

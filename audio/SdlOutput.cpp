@@ -51,6 +51,14 @@ void SdlOutput::setPaused(bool paused) {
     if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
+void SdlOutput::lockCallback() {
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+}
+
+void SdlOutput::unlockCallback() {
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
 void SdlOutput::onAudio(void* self, std::uint8_t* stream, int lengthBytes) {
     auto* output = static_cast<SdlOutput*>(self);
     output->callback_(output->user_, reinterpret_cast<std::int16_t*>(stream),

@@ -21,6 +21,9 @@ public:
     // Waits for a running callback to return, so after close() it is never called again.
     void close();
     void setPaused(bool paused);
+    // Holds the callback off (it waits at most for the holder's few instructions).
+    void lockCallback();
+    void unlockCallback();
     bool isOpen() const { return device_ != 0; }
 
 private:

@@ -1,0 +1,79 @@
+// The library with a real SDL device (the "dummy" driver) and its own mixing thread.
+#include <signal.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "audio/audio_support.h"
+
+namespace nebrik::test::audio_lib {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits (without asserting on time) until `done` holds; false if it never does within `limit`.
+template <typename Condition>
+bool waitFor(Condition done, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class DummyDevice : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+TEST_F(DummyDevice, InitStartPlayStopAndFreeWithTheMixingThread) {
+    AudioLibrary library;
+    Source source(sineSource(93 * 44100.0 / 2048.0, 0.5));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(library.init()) << library.lastError();
+        ASSERT_TRUE(library.start());
+        const StreamHandle stream = library.streamCreate(&Source::proc, &source);
+        ASSERT_NE(library.channelSetFX(stream, EffectType::Chorus), 0u);
+        ASSERT_TRUE(library.streamPlay(stream, false));
+        const std::uint64_t pulledBefore = source.framesPulled.load();
+        ASSERT_TRUE(waitFor([&] { return source.framesPulled.load() > pulledBefore + 3 * 2048; }))
+            << "the device never asked for sound";
+
+        std::array<float, 1024> bins{};
+        ASSERT_TRUE(waitFor([&] {
+            library.channelGetFFT2048(stream, bins.data());
+            return bins[93] > 0.3f;
+        })) << "the spectrum never showed the tone; bin 93 reads " << bins[93];
+
+        std::int16_t out[8];
+        EXPECT_EQ(library.renderMix(out, 4), 0u) << "the device owns the mix";
+
+        library.stop();
+        EXPECT_EQ(library.channelIsActive(stream), ChannelState::Stopped);
+        const std::uint64_t pulledAtStop = source.framesPulled.load();
+        std::this_thread::sleep_for(150ms);  // several device buffers
+        EXPECT_EQ(source.framesPulled.load(), pulledAtStop) << "pulled after stop";
+
+        library.free();
+        EXPECT_FALSE(library.isInitialised());
+    }
+}
+
+TEST_F(DummyDevice, SignalsStayWithTheProgram) {
+    struct sigaction before[2], after[2];
+    const int signals[2] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) sigaction(signals[i], nullptr, &before[i]);
+    AudioLibrary library;
+    ASSERT_TRUE(library.init()) << library.lastError();
+    for (int i = 0; i < 2; ++i) {
+        sigaction(signals[i], nullptr, &after[i]);
+        EXPECT_EQ(after[i].sa_handler, before[i].sa_handler) << "signal " << signals[i];
+    }
+}
+
+}  // namespace
+}  // namespace nebrik::test::audio_lib

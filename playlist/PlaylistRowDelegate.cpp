@@ -3,25 +3,17 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "display/PixelFont.h"
 #include "playlist/PlaylistModel.h"
 
 namespace nebrik {
 namespace {
 
-// Terminus comes as bitmap strikes; 12 px is its smallest and the one nearest the 11-pixel type
-// the list was laid out for.
-constexpr int kFontPixelSize = 12;
+constexpr int kFontPixelSize = 11;
 
 }  // namespace
 
-QFont playlistFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Terminus"), QStringLiteral("Fixed"),
-                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferBitmap);
-    font.setPixelSize(kFontPixelSize);
-    return font;
-}
+QFont playlistFont() { return PixelFont(kFontPixelSize, false); }
 
 QString playlistRowText(int row, const QString& caption) {
     return QString::number(row + 1) + QStringLiteral(". ") + caption;

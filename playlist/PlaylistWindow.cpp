@@ -14,9 +14,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QWindow>
 
+#include "display/CaptionBar.h"
+#include "display/PixelFont.h"
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
@@ -28,7 +30,6 @@ namespace {
 
 constexpr QColor kWindowColor{75, 75, 75};
 constexpr QPoint kDesignPosition{308, 387};
-constexpr int kHeaderHeightPx = 18;
 // Below the list: a 2-pixel gap, then the button strip, which leaves a gap at the right.
 constexpr int kListBottomGapPx = 45;
 constexpr int kPanelHeightPx = 25;
@@ -44,11 +45,41 @@ bool isExistingRegularFile(const QByteArray& path) {
     return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-QFont panelFont() {
-    QFont font = playlistFont();
-    font.setBold(true);
-    return font;
-}
+// The flat buttons of the strip: their caption on the button face, a thin bevel while the mouse
+// is over them (raised) or holds them down (sunken).
+class PanelButton : public QAbstractButton {
+public:
+    static constexpr QColor kFace{212, 208, 200};
+    static constexpr QColor kText{0, 0, 0};
+
+    PanelButton(const QString& caption, QWidget* parent) : QAbstractButton(parent) {
+        setText(caption);
+        setFont(PixelFont());
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedSize(kPanelButtonSize);
+    }
+    QSize sizeHint() const override { return kPanelButtonSize; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect box = rect();
+        painter.fillRect(box, kFace);
+        const bool sunken = isDown();
+        if (sunken || underMouse()) {
+            const QColor light(255, 255, 255), dark(128, 128, 128);
+            const QColor topLeft = sunken ? dark : light, bottomRight = sunken ? light : dark;
+            painter.fillRect(box.left(), box.top(), box.width(), 1, topLeft);
+            painter.fillRect(box.left(), box.top(), 1, box.height(), topLeft);
+            painter.fillRect(box.left(), box.bottom(), box.width(), 1, bottomRight);
+            painter.fillRect(box.right(), box.top(), 1, box.height(), bottomRight);
+        }
+        painter.setFont(font());
+        painter.setPen(kText);
+        DrawPixelText(painter, sunken ? box.translated(1, 1) : box, Qt::AlignCenter, text());
+    }
+};
 
 }  // namespace
 
@@ -96,9 +127,15 @@ void PlaylistWindow::FormDestroy() {
 }
 
 void PlaylistWindow::buildHeader() {
-    Header = new QWidget(this);
+    Header = new CaptionBar(this);
     Header->setObjectName(QStringLiteral("Header"));
+    Header->setText(windowTitle());
+    Header->setTextAlignment(CaptionBar::TextAlignment::Centre);
     Header->setCursor(Qt::ArrowCursor);
+    SpeedButton1 = Header->addButton(QStringLiteral("X"));
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    // "X" only hides: the window lives until the program ends.
+    connect(SpeedButton1, &QAbstractButton::clicked, this, &QWidget::hide);
 }
 
 void PlaylistWindow::buildList() {
@@ -114,7 +151,6 @@ void PlaylistWindow::buildList() {
     PList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PList->setFrameShape(QFrame::NoFrame);
     PList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    PList->setFont(playlistFont());
     QPalette palette = PList->palette();
     palette.setColor(QPalette::Base, kPlaylistBackground);
     palette.setColor(QPalette::Text, kPlaylistText);
@@ -172,13 +208,9 @@ void PlaylistWindow::buildPanel() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setCursor(Qt::ArrowCursor);
     auto button = [this](const char* name, const QString& caption, int x) {
-        auto* b = new QPushButton(caption, Panel1);
+        auto* b = new PanelButton(caption, Panel1);
         b->setObjectName(QLatin1String(name));
-        b->setFlat(true);
-        b->setAutoFillBackground(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFont(panelFont());
-        b->setGeometry(QRect(QPoint(x, kPanelButtonTopPx), kPanelButtonSize));
+        b->move(x, kPanelButtonTopPx);
         return b;
     };
     SpeedButton2 = button("SpeedButton2", QStringLiteral("ADD"), kAddButtonX);
@@ -192,8 +224,8 @@ void PlaylistWindow::buildPanel() {
 // the strip keeps to the bottom with a gap at its right end.
 void PlaylistWindow::layoutChildren() {
     const QRect client = rect().adjusted(kBorderPx, kBorderPx, -kBorderPx, -kBorderPx);
-    Header->setGeometry(client.left(), client.top(), client.width(), kHeaderHeightPx);
-    PList->setGeometry(client.left(), client.top() + kHeaderHeightPx, client.width(),
+    Header->setGeometry(client.left(), client.top(), client.width(), CaptionBar::kDefaultHeight);
+    PList->setGeometry(client.left(), client.top() + CaptionBar::kDefaultHeight, client.width(),
                        std::max(0, client.height() - kListBottomGapPx));
     Panel1->setGeometry(client.left(), client.bottom() + 1 - kPanelHeightPx,
                         std::max(0, client.width() - kPanelRightGapPx), kPanelHeightPx);

@@ -84,7 +84,8 @@ private:
     QPointer<PlaylistModel> modelAlive_;
     QItemSelectionModel& selection_;
 
-    QWidget* Header = nullptr;
+    CaptionBar* Header = nullptr;
+    QAbstractButton* SpeedButton1 = nullptr;  // "X"
     QListView* PList = nullptr;
     PlaylistRowDelegate* rowDelegate_ = nullptr;
     QWidget* Panel1 = nullptr;

@@ -8,11 +8,8 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMimeData>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
-#include <QSlider>
 
 namespace nebrik {
 namespace {
@@ -38,6 +35,7 @@ void MainWindow::FormCreate() {
     setWindowTitle(kAppTitle);
     QApplication::setApplicationDisplayName(kAppTitle);
     buildFace();
+    LoadSkin();
     if (!sap_.LoadSapLibrary())
         reportError(QStringLiteral("Cannot create the SAP decoder: ") +
                     QString::fromStdString(sap_.lastError()));
@@ -48,8 +46,9 @@ void MainWindow::FormCreate() {
     controller_->setPlaylist(&playlistBridge_);
     intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
     setAcceptDrops(true);
-    VolumeBar->setValue(controller_->VolumeLevel);
+    face_->volumeBar()->setValue(controller_->VolumeLevel);
     wireController();
+    wireFace();
     Timer1.setSingleShot(true);
     Timer1.setInterval(kAnalyserTickMs);
     Timer2.setInterval(kClockTickMs);
@@ -60,54 +59,47 @@ void MainWindow::FormCreate() {
     Timer3.start();
     controller_->ResetSongClock();
     refreshTransport();
-    refreshDisplayTexts();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
 void MainWindow::buildFace() {
-    auto button = [this](const char* name, const QString& text, QRect geometry) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    PrevB = button("PrevB", QStringLiteral("|<"), {12, 88, 23, 18});
-    StartB = button("StartB", QStringLiteral(">"), {35, 88, 23, 18});
-    StopB = button("StopB", QStringLiteral("[]"), {58, 88, 23, 18});
-    NextB = button("NextB", QStringLiteral(">|"), {81, 88, 23, 18});
-    LoadB = button("LoadB", QStringLiteral("^"), {110, 89, 23, 15});
-    VolumeBar = new QSlider(Qt::Horizontal, this);
-    VolumeBar->setObjectName(QStringLiteral("VolumeBar"));
-    VolumeBar->setGeometry(106, 51, 71, 15);
-    VolumeBar->setRange(0, 100);
-    VolumeBar->setSingleStep(10);
-    VolumeBar->setPageStep(10);
-    clockLabel_ = new QLabel(this);
-    clockLabel_->setGeometry(8, 20, 96, 45);
-    marqueeLabel_ = new QLabel(this);
-    marqueeLabel_->setGeometry(kWindowWidth - 166, 20, 160, 15);
-    indicatorLabel_ = new QLabel(this);
-    indicatorLabel_->setGeometry(kWindowWidth - 68, 40, 58, 12);
+    face_ = new PlayerFace(TdmData::shared(), this);
+    face_->setGeometry(0, 0, kWindowWidth, kWindowHeight);
+    fullSize_ = QSize(kWindowWidth, kWindowHeight);
+}
+
+// A missing or unreadable skin is reported; the buttons then wear the built-in pictures.
+void MainWindow::LoadSkin() {
+    const SkinLoadResult skin = nebrik::LoadSkin();
+    face_->applySkin(skin.pictures);
+    if (!skin.ok()) reportError(skin.error);
 }
 
 void MainWindow::wireController() {
     PlaybackController* c = controller_.get();
-    connect(StartB, &QAbstractButton::clicked, c, &PlaybackController::StartBClick);
-    connect(StopB, &QAbstractButton::clicked, c, &PlaybackController::StopBClick);
-    connect(NextB, &QAbstractButton::clicked, c, &PlaybackController::NextBClick);
-    connect(PrevB, &QAbstractButton::clicked, c, &PlaybackController::PrevBClick);
-    connect(LoadB, &QAbstractButton::clicked, this, &MainWindow::LoadBClick);
-    connect(VolumeBar, &QSlider::valueChanged, c, &PlaybackController::VolumeBarChange);
+    connect(face_->startB(), &QAbstractButton::clicked, c, &PlaybackController::StartBClick);
+    connect(face_->stopB(), &QAbstractButton::clicked, c, &PlaybackController::StopBClick);
+    connect(face_->nextB(), &QAbstractButton::clicked, c, &PlaybackController::NextBClick);
+    connect(face_->prevB(), &QAbstractButton::clicked, c, &PlaybackController::PrevBClick);
+    connect(face_->loadB(), &QAbstractButton::clicked, this, &MainWindow::LoadBClick);
+    connect(face_->volumeBar(), &ImageSlider::valueChanged, c,
+            &PlaybackController::VolumeBarChange);
     connect(c, &PlaybackController::transportChanged, this, &MainWindow::refreshTransport);
     connect(c, &PlaybackController::timersChanged, this, &MainWindow::refreshTimers);
-    connect(c, &PlaybackController::songLoaded, this, &MainWindow::refreshDisplayTexts);
-    connect(c, &PlaybackController::songClockChanged, this, &MainWindow::refreshDisplayTexts);
+    connect(c, &PlaybackController::songLoaded, this, &MainWindow::showLoadedSong);
+    connect(c, &PlaybackController::songClockChanged, face_,
+            [this](int seconds) { face_->setSongClock(seconds); });
     connect(c, &PlaybackController::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     });
+}
+
+void MainWindow::wireFace() {
+    connect(face_->closeB(), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(face_->header(), &CaptionBar::doubleClicked, this, &MainWindow::HeaderDblClick);
+    connect(face_->playLB(), &QAbstractButton::clicked, this, &MainWindow::PlayLBClick);
 }
 
 void MainWindow::reportError(const QString& message) {
@@ -116,12 +108,13 @@ void MainWindow::reportError(const QString& message) {
 }
 
 void MainWindow::refreshTransport() {
-    StartB->setEnabled(controller_->startEnabled());
-    PrevB->setEnabled(controller_->prevEnabled());
-    NextB->setEnabled(controller_->nextEnabled());
+    face_->startB()->setEnabled(controller_->startEnabled());
+    face_->prevB()->setEnabled(controller_->prevEnabled());
+    face_->nextB()->setEnabled(controller_->nextEnabled());
 }
 
 void MainWindow::refreshTimers() {
+    face_->setAnalyserRunning(controller_->analyserRunning());
     if (controller_->analyserRunning()) {
         if (!Timer1.isActive()) Timer1.start();
     } else {
@@ -134,13 +127,33 @@ void MainWindow::refreshTimers() {
     }
 }
 
-void MainWindow::refreshDisplayTexts() {
-    const int seconds = controller_->songClockSeconds();
-    clockLabel_->setText(QStringLiteral("%1:%2").arg((seconds / 60) % 60).arg(seconds % 60, 2, 10,
-                                                                             QLatin1Char('0')));
-    marqueeLabel_->setText(controller_->MarqueeText.mid(kMarqueeLeadBlanks));
-    indicatorLabel_->setText(controller_->SongInfo.Stereo ? QStringLiteral("STEREO")
-                                                          : QStringLiteral("MONO"));
+void MainWindow::showLoadedSong() {
+    face_->setMarqueeText(controller_->MarqueeText);
+    face_->setIndicators(controller_->MonoImageIndex, controller_->StereoImageIndex);
+}
+
+// Rolls the window up to the striped part of its caption bar, or back to its full size.
+void MainWindow::HeaderDblClick() {
+    const bool rollingUp = controller_->RolledUp == 0;
+    controller_->setRolledUp(rollingUp);
+    if (rollingUp) {
+        if (!controller_->SongInfo.Title.isEmpty()) {
+            setWindowTitle(QStringLiteral(" Nebrik - ") + controller_->SongInfo.Title);
+            QApplication::setApplicationDisplayName(windowTitle());
+        }
+        setFixedSize(fullSize_.width(), face_->header()->height() - 2);
+    } else {
+        setWindowTitle(kAppTitle);
+        QApplication::setApplicationDisplayName(kAppTitle);
+        setFixedSize(fullSize_);
+    }
+}
+
+void MainWindow::PlayLBClick() {
+    if (playlistWindow_ == nullptr) return;
+    const bool show = !playlistWindow_->isVisible();
+    playlistWindow_->setVisible(show);
+    face_->setPlayListLed(show);
 }
 
 void MainWindow::LoadBClick() {
@@ -161,6 +174,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
+// The analyser tick: fetch the spectrum of what is heard, then draw a frame. While the window
+// is rolled up nothing is fetched or drawn.
 void MainWindow::Timer1Timer() {
     if (controller_->RolledUp == 0) {
         const audio::StreamHandle stream = controller_->StreamHandle;
@@ -168,16 +183,19 @@ void MainWindow::Timer1Timer() {
             audio_.channelGetFFT2048(stream, FFTBuffer_.data());
         else
             FFTBuffer_.fill(0.0f);
+        CheckSilence();
+        face_->renderAnalyserFrame(FFTBuffer_.data());
     }
     if (controller_->analyserRunning()) Timer1.start();
 }
 
+// The silence test belongs to the song timer's auto-advance; until it exists no frame counts
+// as silent.
+bool MainWindow::CheckSilence() { return false; }
+
 void MainWindow::Timer2Timer() { controller_->songClockTick(); }
 
-void MainWindow::Timer3Timer() {
-    QString& text = controller_->MarqueeText;
-    if (!text.isEmpty()) text = text.mid(1) + text.at(0);
-}
+void MainWindow::Timer3Timer() { face_->rotateMarquee(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();

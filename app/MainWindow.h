@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "audio/AudioLibrary.h"
+#include "display/PlayerFace.h"
 #include "app/PlaylistBridge.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
@@ -17,8 +18,6 @@
 
 class QAbstractButton;
 class QItemSelectionModel;
-class QLabel;
-class QSlider;
 
 namespace nebrik {
 
@@ -32,6 +31,9 @@ public:
     PlaylistModel& playlist() { return playlist_; }
     QItemSelectionModel& playlistSelection() { return *playlistSelection_; }
     FileIntake& intake() { return *intake_; }
+    PlayerFace& face() { return *face_; }
+    // The playlist window, shown and hidden by the PL key.
+    void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
     audio::AudioLibrary& audio() { return audio_; }
 
     // File intake of the load button.
@@ -45,12 +47,17 @@ protected:
 private:
     void FormCreate();
     void buildFace();
+    void LoadSkin();
     void wireController();
+    void wireFace();
+    void HeaderDblClick();
+    void PlayLBClick();
     void reportError(const QString& message);
     void refreshTransport();
     void refreshTimers();
-    void refreshDisplayTexts();
+    void showLoadedSong();
     void Timer1Timer();
+    bool CheckSilence();
     void Timer2Timer();
     void Timer3Timer();
     void FormClose();
@@ -69,15 +76,9 @@ private:
     QTimer Timer2;  // song clock, 1 s, only while playing
     QTimer Timer3;  // marquee, 250 ms
 
-    QAbstractButton* StartB = nullptr;
-    QAbstractButton* PrevB = nullptr;
-    QAbstractButton* StopB = nullptr;
-    QAbstractButton* NextB = nullptr;
-    QAbstractButton* LoadB = nullptr;
-    QSlider* VolumeBar = nullptr;
-    QLabel* clockLabel_ = nullptr;
-    QLabel* marqueeLabel_ = nullptr;
-    QLabel* indicatorLabel_ = nullptr;
+    PlayerFace* face_ = nullptr;
+    QWidget* playlistWindow_ = nullptr;
+    QSize fullSize_;
 };
 
 }  // namespace nebrik

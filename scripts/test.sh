@@ -23,7 +23,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer build (audio library)"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEBRIK_TSAN=ON >/dev/null
-cmake --build "$root/build-tsan" -j"$jobs" --target audio_tests
+cmake --build "$root/build-tsan" -j"$jobs" --target audio_tests decoder_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$root/build-tsan" --output-on-failure -R '^audio\.' -j"$jobs"
+  ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(audio|decoder)\\." -j"$jobs"
 echo "== all tests passed"

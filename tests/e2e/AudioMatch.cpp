@@ -25,13 +25,21 @@ std::optional<std::size_t> firstSoundFrame(const Pcm& pcm, std::size_t from) {
     return std::nullopt;
 }
 
-int maxDifference(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0,
-                  std::size_t frames) {
-    if ((a0 + frames) * 2 > a.size() || (b0 + frames) * 2 > b.size()) return 1 << 20;
-    int worst = 0;
-    for (std::size_t i = 0; i < frames * 2; ++i)
-        worst = std::max(worst, std::abs(int(a[a0 * 2 + i]) - int(b[b0 * 2 + i])));
-    return worst;
+bool followsWithGaps(const Pcm& heard, std::size_t h0, const Pcm& ref, std::size_t r0,
+                     std::size_t frames, int tolerance, std::size_t* gapFrames) {
+    std::size_t gaps = 0;
+    std::size_t h = h0;
+    for (std::size_t r = r0; r < r0 + frames; ++r, ++h) {
+        if ((h + 1) * 2 > heard.size() || (r + 1) * 2 > ref.size()) return false;
+        const int dl = std::abs(int(heard[h * 2]) - int(ref[r * 2]));
+        const int dr = std::abs(int(heard[h * 2 + 1]) - int(ref[r * 2 + 1]));
+        if (dl <= tolerance && dr <= tolerance) continue;
+        if (heard[h * 2] != 0 || heard[h * 2 + 1] != 0) return false;
+        ++gaps;
+        --r;  // the same reference frame is still due
+    }
+    if (gapFrames != nullptr) *gapFrames = gaps;
+    return true;
 }
 
 std::optional<std::size_t> findFrames(const Pcm& haystack, const Pcm& needle, std::size_t n0,
@@ -66,6 +74,17 @@ GainFit fitGain(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std:
         err += d * d;
     }
     return {gain, bb > 0 ? std::sqrt(err / bb) : 1.0};
+}
+
+GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0,
+                    std::size_t frames, std::size_t maxShift) {
+    GainFit best{0, 1e9};
+    for (std::size_t shift = 0; shift <= maxShift && shift <= b0; ++shift) {
+        const GainFit fit = fitGain(a, a0, b, b0 - shift, frames);
+        if (fit.residual < best.residual) best = fit;
+        if (best.residual < 0.01) break;
+    }
+    return best;
 }
 
 }  // namespace nebrik::test

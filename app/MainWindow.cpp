@@ -200,6 +200,7 @@ void MainWindow::Timer3Timer() { face_->rotateMarquee(); }
 void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
+    Q_EMIT closed();
 }
 
 void MainWindow::FormClose() {

@@ -39,6 +39,10 @@ public:
     // File intake of the load button.
     void LoadBClick();
 
+Q_SIGNALS:
+    // The window closed: output stopped and freed, libraries released.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
+#include "display/DataModule.h"
+#include "playlist/PlaylistWindow.h"
 
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
@@ -13,7 +15,18 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
+    // Closing the main window ends the program, whatever other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    nebrik::TdmData::shared();
     nebrik::MainWindow mainWindow;
+    QObject::connect(&mainWindow, &nebrik::MainWindow::closed, &app, &QApplication::quit);
+    nebrik::PlaylistWindow playlistWindow(mainWindow.playlist(), mainWindow.playlistSelection());
+    mainWindow.setPlaylistWindow(&playlistWindow);
+    QObject::connect(&playlistWindow, &nebrik::PlaylistWindow::playEntry, &mainWindow,
+                     [&mainWindow](const QByteArray& fileName) {
+                         mainWindow.controller().LoadSong(fileName);
+                         mainWindow.controller().StartBClick();
+                     });
     nebrik::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &mainWindow,
                      &QWidget::close);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -196,6 +197,12 @@ bool MainWindow::CheckSilence() { return false; }
 void MainWindow::Timer2Timer() { controller_->songClockTick(); }
 
 void MainWindow::Timer3Timer() { face_->rotateMarquee(); }
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    const QPoint at = event->pos();
+    if (at.x() != 0 || at.y() != 0) Q_EMIT WindowPosChanging(at.x(), at.y());
+    QWidget::moveEvent(event);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();

@@ -42,11 +42,15 @@ public:
 Q_SIGNALS:
     // The window closed: output stopped and freed, libraries released.
     void closed();
+    // The window moved to (x, y) on the screen, reported unless both are 0; the information
+    // window follows it.
+    void WindowPosChanging(int x, int y);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void FormCreate();

@@ -1,6 +1,7 @@
 #include "display/PictureButton.h"
 
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace nebrik {
@@ -88,6 +89,17 @@ void PictureButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+// While the button is held the pointer is grabbed and no enter/leave arrive: follow the pointer
+// so that a held button dragged away from shows its normal picture, not the hot one.
+void PictureButton::mouseMoveEvent(QMouseEvent* event) {
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != hovered_) {
+        hovered_ = over;
+        update();
+    }
+    QAbstractButton::mouseMoveEvent(event);
 }
 
 void PictureButton::changeEvent(QEvent* event) {

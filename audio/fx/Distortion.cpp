@@ -52,8 +52,28 @@ void Distortion::updateFilters() noexcept {
     postCoefficients_ = BiquadCoefficients::bandPass(centre, centre / bandwidth);
 }
 
+double Distortion::AntiAliasedShaper::antiderivative(double x, double drive) noexcept {
+    const double u = std::fabs(x);
+    if (drive < 1e-6) return 0.5 * x * x;
+    const double ku = drive * u;
+    return (1.0 + drive) * (ku - std::log1p(ku)) / (drive * drive);
+}
+
+float Distortion::AntiAliasedShaper::process(float x, double drive) noexcept {
+    const double step = x - previous_;
+    double y;
+    if (std::fabs(step) < 1e-5) {
+        y = shape(0.5 * (x + previous_), drive);  // the mean over a tiny segment
+    } else {
+        y = (antiderivative(x, drive) - antiderivative(previous_, drive)) / step;
+    }
+    previous_ = x;
+    return static_cast<float>(y);
+}
+
 void Distortion::reset() noexcept {
     for (Biquad& b : preLowpass_) b.clear();
+    for (AntiAliasedShaper& s : shapers_) s.clear();
     for (Biquad& b : postBand_) b.clear();
     snapControls();
     primed_ = false;
@@ -82,12 +102,13 @@ void Distortion::process(float* io, std::size_t frames) noexcept {
 
 void Distortion::processBlock(float* io, std::size_t frames) noexcept {
     for (std::size_t f = 0; f < frames; ++f) {
-        const auto drive = static_cast<float>(drive_.next());
+        const double drive = drive_.next();
         const auto gain = static_cast<float>(outputGain_.next());
         for (int ch = 0; ch < 2; ++ch) {
             float& sample = io[2 * f + ch];
             const float filtered = preLowpass_[ch].process(sample, preCoefficients_);
-            sample = gain * postBand_[ch].process(shape(filtered, drive), postCoefficients_);
+            sample = gain * postBand_[ch].process(shapers_[ch].process(filtered, drive),
+                                                  postCoefficients_);
         }
     }
 }

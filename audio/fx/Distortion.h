@@ -21,8 +21,8 @@ public:
 
     // The transfer curve at a drive k >= 0: y = (1 + k) x / (1 + k |x|). Identity at k = 0; for
     // large k small signals are lifted by (1 + k) and loud ones flattened towards +-1.
-    static float shape(float x, float drive) noexcept {
-        return (1.0f + drive) * x / (1.0f + drive * std::fabs(x));
+    static double shape(double x, double drive) noexcept {
+        return (1.0 + drive) * x / (1.0 + drive * std::fabs(x));
     }
 
 private:
@@ -33,7 +33,21 @@ private:
     void snapControls() noexcept;
     void processBlock(float* io, std::size_t frames) noexcept;
 
+    // The curve applied with first-order antiderivative anti-aliasing: the output is the mean of
+    // the curve over the straight segment between consecutive inputs, which suppresses most of
+    // the aliasing a hard curve folds back below Nyquist at no oversampling cost.
+    class AntiAliasedShaper {
+    public:
+        float process(float x, double drive) noexcept;
+        void clear() noexcept { previous_ = 0.0; }
+
+    private:
+        static double antiderivative(double x, double drive) noexcept;
+        double previous_ = 0.0;
+    };
+
     std::array<Biquad, 2> preLowpass_;
+    std::array<AntiAliasedShaper, 2> shapers_;
     std::array<Biquad, 2> postBand_;
     BiquadCoefficients preCoefficients_;
     BiquadCoefficients postCoefficients_;

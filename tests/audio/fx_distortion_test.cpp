@@ -65,6 +65,30 @@ TEST_P(DistortionBand, StrongestHarmonicSitsAtThePostEqCentre) {
 INSTANTIATE_TEST_SUITE_P(Centres, DistortionBand,
                          ::testing::Values(600.0f, 1000.0f, 3000.0f, 5000.0f));
 
+// Energy folded back below Nyquist (harmonics above it, mirrored) relative to the harmonics that
+// belong there, for a high tone and a hard edge.
+double aliasToHarmonicDb(double toneHz, float edge) {
+    DistortionParams p = settings(edge, 2400.0f, 8000.0f);
+    const Samples out = respond(p, toneHz, 0.7);
+    double harmonic = 0.0, folded = 0.0;
+    for (int k = 1; k < 200; ++k) {
+        const double hz = k * toneHz;
+        double heardHz = std::fmod(hz, kRate);
+        if (heardHz > kRate / 2) heardHz = kRate - heardHz;
+        if (heardHz < 20.0 || heardHz > 21000.0) continue;
+        const double a = toneAmplitude(out, heardHz);
+        (hz < kRate / 2 ? harmonic : folded) += a * a;
+    }
+    return 10.0 * std::log10(folded / harmonic);
+}
+
+TEST(Distortion, KeepsAliasingWellBelowTheHarmonics) {
+    // A plain memoryless curve folds back about -17 dB (edge 100) and -33 dB (edge 70) here.
+    EXPECT_LT(aliasToHarmonicDb(3700.0, 100.0f), -30.0);
+    EXPECT_LT(aliasToHarmonicDb(3700.0, 70.0f), -43.0);
+    EXPECT_LT(aliasToHarmonicDb(1234.5, 100.0f), -36.0);
+}
+
 TEST(Distortion, PreLowpassCutsHighInputBeforeTheShaper) {
     auto level = [](float cutoffHz, double toneHz) {
         DistortionParams p = settings(0.0f, 1000.0f, 8000.0f);

@@ -278,6 +278,7 @@ TEST_F(PlaylistFileTest, UnreadablePlaylistsAddNothing) {
     EXPECT_FALSE(LoadPlaylist(path("missing.pla"), model));
     EXPECT_FALSE(LoadPlaylist(path("folder.pla"), model));
     EXPECT_FALSE(LoadPlaylist(QByteArray(), model));
+    EXPECT_FALSE(LoadPlaylist("/dev/zero", model));  // would never end
     EXPECT_EQ(model.Count(), 0);
 }
 

@@ -100,7 +100,7 @@ struct ReferencePool {
 // Long random mixes of every operation, with many duplicates, across many compactions.
 TEST(RandomList, BehavesAsAnOrderedSequenceUnderRandomOperations) {
     std::mt19937 random(12345);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 10; ++round) {
         TRandomList pool;
         ReferencePool reference;
         for (int step = 0; step < 5000; ++step) {

@@ -22,7 +22,8 @@ QString playlistRowText(int row, const QString& caption) {
 PlaylistRowDelegate::PlaylistRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent),
       font_(playlistFont()),
-      rowHeightPx_(QFontMetrics(font_).height() + 2 * kRowTextOffsetPx) {}
+      rowHeightPx_(QFontMetrics(font_).height() + 2 * kRowTextOffsetPx),
+      ascentPx_(QFontMetrics(font_).ascent()) {}
 
 void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
@@ -40,9 +41,10 @@ void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->fillRect(option.rect, fill);
     painter->setFont(font_);
     painter->setPen(text);
-    const QRect textRect =
-        option.rect.adjusted(kRowTextOffsetPx, kRowTextOffsetPx, 0, 0);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+    // Drawn at a baseline rather than into a box: no layout pass, and the row clips it anyway.
+    const QPoint baseline =
+        option.rect.topLeft() + QPoint(kRowTextOffsetPx, kRowTextOffsetPx + ascentPx_);
+    painter->drawText(baseline,
                       playlistRowText(index.row(), index.data(Qt::DisplayRole).toString()));
     painter->restore();
 }

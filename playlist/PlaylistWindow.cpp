@@ -48,7 +48,7 @@ bool isExistingRegularFile(const QByteArray& path) {
 // The flat buttons of the strip: their caption on the button face, a thin bevel while the mouse
 // is over them (raised) or holds them down (sunken).
 class PanelButton : public QAbstractButton {
-public:
+  public:
     static constexpr QColor kFace{212, 208, 200};
     static constexpr QColor kText{0, 0, 0};
 
@@ -61,7 +61,7 @@ public:
     }
     QSize sizeHint() const override { return kPanelButtonSize; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect box = rect();

@@ -25,11 +25,10 @@ class PlaylistRowDelegate;
 class PlaylistWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // The model and its selection belong to the caller and must outlive the window (its
     // destructor writes the default playlist from the model).
-    PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection,
-                   QWidget* parent = nullptr);
+    PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection, QWidget* parent = nullptr);
     ~PlaylistWindow() override;
 
     static constexpr int kClientWidth = 270;
@@ -53,11 +52,11 @@ public:
 
     QListView* listView() const { return PList; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // An entry was chosen to be played; the main window loads and starts it.
     void playEntry(const QByteArray& fileName);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,7 +67,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormDestroy();
     void buildHeader();

@@ -20,7 +20,7 @@ namespace nebrik::test {
 namespace {
 
 class PlaylistActions : public PlaylistWindowTest {
-protected:
+  protected:
     void SetUp() override {
         PlaylistWindowTest::SetUp();
         QObject::connect(window_.get(), &PlaylistWindow::playEntry,
@@ -34,10 +34,9 @@ protected:
     static QStringList itemsOf(const QMenu* m) {
         QStringList items;
         for (const QAction* a : m->actions()) {
-            items.append(a->isSeparator()
-                             ? QStringLiteral("-")
-                             : a->text() + u'|' + a->shortcut().toString() + u'|' +
-                                   (a->isEnabled() ? u'1' : u'0'));
+            items.append(a->isSeparator() ? QStringLiteral("-")
+                                          : a->text() + u'|' + a->shortcut().toString() + u'|' +
+                                                (a->isEnabled() ? u'1' : u'0'));
         }
         return items;
     }
@@ -118,8 +117,9 @@ TEST_F(PlaylistActions, ASingleClickOnlySelects) {
 
 TEST_F(PlaylistActions, MenusShowTheirItemsWithTheHandlerlessOnesGreyed) {
     showWindow();
-    EXPECT_EQ(itemsOf(menu("plMenu")),
-              (QStringList{"Play item|Enter|1", "-", "Remove item(s)|Del|1", "Crop files|Ctrl+Del|0"}));
+    EXPECT_EQ(
+        itemsOf(menu("plMenu")),
+        (QStringList{"Play item|Enter|1", "-", "Remove item(s)|Del|1", "Crop files|Ctrl+Del|0"}));
     EXPECT_EQ(itemsOf(menu("RemMenu")),
               (QStringList{"Remove all Dead files||0", "Physicaly remove selected file(s)||0", "-",
                            "Remove all||1", "Crop files|Ctrl+Del|0"}));
@@ -130,7 +130,8 @@ TEST_F(PlaylistActions, RightClickOpensThePopupMenuAndRemOpensItsMenu) {
     showWindow();
     QListView* view = window_->listView();
     const QPoint inView = view->visualRect(model_.index(0)).center();
-    QContextMenuEvent context(QContextMenuEvent::Mouse, inView, view->viewport()->mapToGlobal(inView));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, inView,
+                              view->viewport()->mapToGlobal(inView));
     QApplication::sendEvent(view->viewport(), &context);
     settle();
     EXPECT_EQ(QApplication::activePopupWidget(), menu("plMenu"));

@@ -19,20 +19,33 @@ struct ZoneCase {
 TEST(ResizeZones, HitTestTable) {
     constexpr int W = 274, H = 482;
     const ZoneCase cases[] = {
-        {0, 0, ResizeZone::TopLeft},       {4, 4, ResizeZone::TopLeft},
+        {0, 0, ResizeZone::TopLeft},
+        {4, 4, ResizeZone::TopLeft},
         {4, 5, ResizeZone::TopLeft},  // the top-left corner's extra row
-        {4, 6, ResizeZone::Left},          {5, 0, ResizeZone::Top},
-        {5, 5, ResizeZone::None},          {100, 4, ResizeZone::Top},
-        {100, 5, ResizeZone::None},        {269, 4, ResizeZone::TopRight},
-        {273, 0, ResizeZone::TopRight},    {268, 4, ResizeZone::Top},
-        {269, 5, ResizeZone::Right},       {273, 240, ResizeZone::Right},
-        {268, 240, ResizeZone::None},      {0, 240, ResizeZone::Left},
-        {0, 481, ResizeZone::BottomLeft},  {4, 477, ResizeZone::BottomLeft},
-        {4, 476, ResizeZone::Left},        {5, 477, ResizeZone::Bottom},
-        {269, 477, ResizeZone::BottomRight}, {273, 481, ResizeZone::BottomRight},
-        {268, 477, ResizeZone::Bottom},    {100, 481, ResizeZone::Bottom},
-        {100, 476, ResizeZone::None},      {137, 240, ResizeZone::None},
-        {-1, 240, ResizeZone::Left},       {300, 600, ResizeZone::BottomRight},
+        {4, 6, ResizeZone::Left},
+        {5, 0, ResizeZone::Top},
+        {5, 5, ResizeZone::None},
+        {100, 4, ResizeZone::Top},
+        {100, 5, ResizeZone::None},
+        {269, 4, ResizeZone::TopRight},
+        {273, 0, ResizeZone::TopRight},
+        {268, 4, ResizeZone::Top},
+        {269, 5, ResizeZone::Right},
+        {273, 240, ResizeZone::Right},
+        {268, 240, ResizeZone::None},
+        {0, 240, ResizeZone::Left},
+        {0, 481, ResizeZone::BottomLeft},
+        {4, 477, ResizeZone::BottomLeft},
+        {4, 476, ResizeZone::Left},
+        {5, 477, ResizeZone::Bottom},
+        {269, 477, ResizeZone::BottomRight},
+        {273, 481, ResizeZone::BottomRight},
+        {268, 477, ResizeZone::Bottom},
+        {100, 481, ResizeZone::Bottom},
+        {100, 476, ResizeZone::None},
+        {137, 240, ResizeZone::None},
+        {-1, 240, ResizeZone::Left},
+        {300, 600, ResizeZone::BottomRight},
     };
     for (const ZoneCase& c : cases) {
         EXPECT_EQ(resizeZoneAt(c.x, c.y, W, H), c.zone) << "at " << c.x << "," << c.y;
@@ -73,7 +86,7 @@ TEST(ResizeZones, ResizedGeometryMovesTheZonesEdgesAndKeepsTheMinimum) {
 }
 
 class PlaylistFrame : public PlaylistWindowTest {
-protected:
+  protected:
     void drag(QPoint from, QPoint by) {
         mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
         mouse(QEvent::MouseMove, from + by / 2, Qt::LeftButton);

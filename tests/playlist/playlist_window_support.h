@@ -18,16 +18,15 @@
 // QtGui's entry points for platform input; QtTest drives widgets through the same two.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods,
-                                      int timestamp);
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
-                                    Qt::KeyboardModifiers mods, const QString& text,
-                                    bool autorep, ushort count);
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
 
 namespace nebrik::test {
 
 class PlaylistWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(tempDir_.isValid());
         savedDataHome_ = qgetenv("XDG_DATA_HOME");
@@ -104,7 +103,7 @@ protected:
     QItemSelectionModel selection_{&model_};
     std::unique_ptr<PlaylistWindow> window_;
 
-private:
+  private:
     QByteArray savedDataHome_;
     bool hadDataHome_ = false;
     int timestampMs_ = 1000;

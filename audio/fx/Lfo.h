@@ -20,7 +20,19 @@ public:
     }
 
     // Both shapes in -1..1: 0 at phase 0, +1 at 1/4, -1 at 3/4 of a cycle.
-    static double sine(double phase) noexcept { return std::sin(2.0 * std::numbers::pi * phase); }
+    // A folded odd polynomial (Taylor to the 9th power on a quarter cycle): within 4e-6 of the
+    // true sine, several times cheaper than std::sin, which matters at two calls per frame.
+    static double sine(double phase) noexcept {
+        double p = phase - std::floor(phase);
+        if (p >= 0.75) {
+            p -= 1.0;
+        } else if (p >= 0.25) {
+            p = 0.5 - p;
+        }
+        const double x = 2.0 * std::numbers::pi * p;  // -pi/2 .. pi/2
+        const double x2 = x * x;
+        return x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 / 362880))));
+    }
     static double triangle(double phase) noexcept {
         const double p = phase - std::floor(phase);
         if (p < 0.25) return 4.0 * p;

@@ -44,8 +44,8 @@ void ModulatedDelay::reset() noexcept {
 
 double ModulatedDelay::sweptDelaySamples(double centre, double swing, double shapeBlend,
                                          double phase) const noexcept {
-    const double shape =
-        Lfo::triangle(phase) + shapeBlend * (Lfo::sine(phase) - Lfo::triangle(phase));
+    const double triangle = Lfo::triangle(phase);
+    const double shape = triangle + shapeBlend * (Lfo::sine(phase) - triangle);
     const double maxDelay = static_cast<double>(lines_[0].capacity()) - 2.0;
     return std::clamp(centre + swing * shape, kMinDelaySamples, maxDelay);
 }

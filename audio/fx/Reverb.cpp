@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "audio/fx/DenormalGuard.h"
 #include "audio/fx/FxMath.h"
@@ -15,13 +16,16 @@ namespace {
 // three-second reverb time, short enough that 300 ms still gets several round trips.
 constexpr std::array<std::size_t, Reverb::kLines> kLoopSamples = {1439, 1607, 1801, 2003,
                                                                   2237, 2503, 2797, 3121};
-constexpr std::array<std::array<std::size_t, 4>, 2> kDiffuserSamples = {
-    {{210, 159, 562, 410}, {227, 173, 541, 397}}};
+// Left chain first, then the right one; slightly different so the channels decorrelate early.
+constexpr std::array<std::size_t, 2 * Reverb::kDiffusers> kDiffuserSamples = {210, 159, 562, 410,
+                                                                              227, 173, 541, 397};
 constexpr float kMaxDiffuserGain = 0.6f;
 // Below this frequency a loop decays with the reverb time, towards Nyquist with ratio x it.
 constexpr double kShelfHz = 3000.0;
-// Coefficient glide after a reverb time or ratio change (per-sample one-pole step).
-constexpr float kControlTimeMs = 50.0f;
+// After a reverb time or ratio change the coefficients glide with this time constant, and are
+// set exactly after 15 of them (when less than a millionth of the way is left).
+constexpr float kGlideTimeMs = 50.0f;
+constexpr std::size_t kGlideFrames = static_cast<std::size_t>(15 * kGlideTimeMs * 44.1f);
 // Input spread over the lines and the output taps, scaled so that at a one-second reverb
 // time the reverb carries about half the energy of the direct sound.
 constexpr float kInputScale = 0.5f;
@@ -36,9 +40,12 @@ float shelfPole() {
     const double t = std::tan(std::numbers::pi * kShelfHz / kSampleRateHz);
     return static_cast<float>((1.0 - t) / (1.0 + t));
 }
+const float kShelfPole = shelfPole();
+const float kGlideStep =
+    static_cast<float>(1.0 - std::exp(-1000.0 / (kGlideTimeMs * kSampleRateHz)));
 
 // Gain per pass of `samples` that makes a loop fall by 60 dB in `decayMs`.
-float loopGainFor(std::size_t samples, double decayMs) {
+float passGainFor(std::size_t samples, double decayMs) {
     return static_cast<float>(std::pow(10.0, -3.0 * samples / (decayMs / 1000.0 * kSampleRateHz)));
 }
 
@@ -58,44 +65,23 @@ void hadamard8(std::array<float, 8>& v) noexcept {
     for (float& x : v) x *= kNorm;
 }
 
-const float kShelfPole = shelfPole();
-const float kControlStep =
-    static_cast<float>(1.0 - std::exp(-1000.0 / (kControlTimeMs * kSampleRateHz)));
+template <std::size_t N, std::size_t... I>
+std::array<DelayLine, N> linesFor(const std::array<std::size_t, N>& lengths,
+                                  std::index_sequence<I...>) {
+    return {DelayLine(lengths[I])...};
+}
+template <std::size_t N>
+std::array<DelayLine, N> linesFor(const std::array<std::size_t, N>& lengths) {
+    return linesFor(lengths, std::make_index_sequence<N>{});
+}
+
+template <std::size_t N>
+void glideArray(std::array<float, N>& now, const std::array<float, N>& target) noexcept {
+    for (std::size_t i = 0; i < N; ++i) now[i] += kGlideStep * (target[i] - now[i]);
+}
 }  // namespace
 
-float Reverb::Diffuser::process(float x, float controlStep) noexcept {
-    gain += controlStep * (gainTarget - gain);
-    const float delayed = line.at(length - 1);
-    const float v = x + gain * delayed;
-    line.push(v);
-    return delayed - gain * v;
-}
-
-float Reverb::Loop::absorb(float x, float controlStep, float lowPole) noexcept {
-    gain += controlStep * (gainTarget - gain);
-    highShare += controlStep * (highShareTarget - highShare);
-    lowBand = 0.5f * (1.0f - lowPole) * (x + previousIn) + lowPole * lowBand;
-    previousIn = x;
-    return gain * (lowBand + highShare * (x - lowBand));
-}
-
-Reverb::Reverb()
-    : diffusers_{{{Diffuser{DelayLine(kDiffuserSamples[0][0]), kDiffuserSamples[0][0]},
-                   Diffuser{DelayLine(kDiffuserSamples[0][1]), kDiffuserSamples[0][1]},
-                   Diffuser{DelayLine(kDiffuserSamples[0][2]), kDiffuserSamples[0][2]},
-                   Diffuser{DelayLine(kDiffuserSamples[0][3]), kDiffuserSamples[0][3]}},
-                  {Diffuser{DelayLine(kDiffuserSamples[1][0]), kDiffuserSamples[1][0]},
-                   Diffuser{DelayLine(kDiffuserSamples[1][1]), kDiffuserSamples[1][1]},
-                   Diffuser{DelayLine(kDiffuserSamples[1][2]), kDiffuserSamples[1][2]},
-                   Diffuser{DelayLine(kDiffuserSamples[1][3]), kDiffuserSamples[1][3]}}}},
-      loops_{Loop{DelayLine(kLoopSamples[0]), kLoopSamples[0]},
-             Loop{DelayLine(kLoopSamples[1]), kLoopSamples[1]},
-             Loop{DelayLine(kLoopSamples[2]), kLoopSamples[2]},
-             Loop{DelayLine(kLoopSamples[3]), kLoopSamples[3]},
-             Loop{DelayLine(kLoopSamples[4]), kLoopSamples[4]},
-             Loop{DelayLine(kLoopSamples[5]), kLoopSamples[5]},
-             Loop{DelayLine(kLoopSamples[6]), kLoopSamples[6]},
-             Loop{DelayLine(kLoopSamples[7]), kLoopSamples[7]}} {
+Reverb::Reverb() : diffuserLines_(linesFor(kDiffuserSamples)), loopLines_(linesFor(kLoopSamples)) {
     const ReverbParams defaults;
     setParameters(&defaults);
 }
@@ -107,76 +93,96 @@ void Reverb::setParameters(const void* record) noexcept {
     reverbGain_.setTarget(dbToGain(p.fReverbMix));
     const double decayMs = p.fReverbTime;
     const double highDecayMs = decayMs * p.fHighFreqRTRatio;
-    for (Loop& loop : loops_) {
-        loop.gainTarget = loopGainFor(loop.length, decayMs);
-        // Ratio of the high-band to the broadband gain per pass (<= 1).
-        loop.highShareTarget =
-            loopGainFor(loop.length, highDecayMs) / std::max(loop.gainTarget, 1e-30f);
-        loop.highShareTarget = std::min(loop.highShareTarget, 1.0f);
+    for (std::size_t i = 0; i < kLines; ++i) {
+        const float gain = passGainFor(kLoopSamples[i], decayMs);
+        target_.loopGain[i] = gain;
+        target_.highShare[i] =
+            std::min(1.0f, passGainFor(kLoopSamples[i], highDecayMs) / std::max(gain, 1e-30f));
     }
-    for (auto& chain : diffusers_) {
-        for (Diffuser& d : chain) {
-            d.gainTarget = std::min(kMaxDiffuserGain, loopGainFor(d.length, decayMs));
-        }
+    // A diffuser never rings longer than the reverb time either.
+    for (std::size_t i = 0; i < target_.diffuserGain.size(); ++i) {
+        target_.diffuserGain[i] =
+            std::min(kMaxDiffuserGain, passGainFor(kDiffuserSamples[i], decayMs));
     }
-    if (!primed_) snapControls();
-}
-
-void Reverb::snapControls() noexcept {
-    inputGain_.snap();
-    reverbGain_.snap();
-    for (Loop& loop : loops_) {
-        loop.gain = loop.gainTarget;
-        loop.highShare = loop.highShareTarget;
-    }
-    for (auto& chain : diffusers_) {
-        for (Diffuser& d : chain) d.gain = d.gainTarget;
+    glideFramesLeft_ = kGlideFrames;
+    if (!primed_) {
+        inputGain_.snap();
+        reverbGain_.snap();
+        now_ = target_;
+        glideFramesLeft_ = 0;
     }
 }
 
 void Reverb::reset() noexcept {
-    for (auto& chain : diffusers_) {
-        for (Diffuser& d : chain) d.line.clear();
-    }
-    for (Loop& loop : loops_) {
-        loop.line.clear();
-        loop.previousIn = loop.lowBand = 0.0f;
-    }
-    snapControls();
+    for (DelayLine& line : diffuserLines_) line.clear();
+    for (DelayLine& line : loopLines_) line.clear();
+    previousIn_.fill(0.0f);
+    lowBand_.fill(0.0f);
+    inputGain_.snap();
+    reverbGain_.snap();
+    now_ = target_;
+    glideFramesLeft_ = 0;
     primed_ = false;
 }
 
 void Reverb::process(float* io, std::size_t frames) noexcept {
     DenormalGuard guard;
     primed_ = true;
-    for (std::size_t f = 0; f < frames; ++f) processFrame(io + 2 * f, kControlStep);
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (glideFramesLeft_ > 0) glideCoefficients();
+        processFrame(io + 2 * f);
+    }
 }
 
-void Reverb::processFrame(float* frame, float controlStep) noexcept {
+void Reverb::glideCoefficients() noexcept {
+    if (--glideFramesLeft_ == 0) {
+        now_ = target_;
+        return;
+    }
+    glideArray(now_.loopGain, target_.loopGain);
+    glideArray(now_.highShare, target_.highShare);
+    glideArray(now_.diffuserGain, target_.diffuserGain);
+}
+
+// Schroeder all-passes in series: smear a transient into a dense burst without colouring it.
+float Reverb::diffuse(int channel, float x) noexcept {
+    for (std::size_t k = 0; k < kDiffusers; ++k) {
+        const std::size_t i = channel * kDiffusers + k;
+        const float gain = now_.diffuserGain[i];
+        DelayLine& line = diffuserLines_[i];
+        const float delayed = line.at(kDiffuserSamples[i] - 1);
+        const float v = x + gain * delayed;
+        line.push(v);
+        x = delayed - gain * v;
+    }
+    return x;
+}
+
+void Reverb::processFrame(float* frame) noexcept {
     const auto inGain = static_cast<float>(inputGain_.next());
     const auto reverbGain = static_cast<float>(reverbGain_.next());
-    float diffused[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        float x = frame[ch] * inGain;
-        frame[ch] = x;
-        for (Diffuser& d : diffusers_[ch]) x = d.process(x, controlStep);
-        diffused[ch] = x * kInputScale;
-    }
-    std::array<float, kLines> absorbed;
-    for (std::size_t i = 0; i < kLines; ++i) {
-        Loop& loop = loops_[i];
-        absorbed[i] = loop.absorb(loop.line.at(loop.length - 1), controlStep, kShelfPole);
-    }
+    frame[0] *= inGain;
+    frame[1] *= inGain;
+    const float fed[2] = {kInputScale * diffuse(0, frame[0]), kInputScale * diffuse(1, frame[1])};
+
+    std::array<float, kLines> loop;
+    for (std::size_t i = 0; i < kLines; ++i) loop[i] = loopLines_[i].at(kLoopSamples[i] - 1);
+    // Absorption: full loop gain below the shelf, the high-band share of it towards Nyquist.
+    constexpr float kLowPassGain = 0.5f;
+    const float lowPassInput = kLowPassGain * (1.0f - kShelfPole);
     float left = 0.0f;
     float right = 0.0f;
     for (std::size_t i = 0; i < kLines; ++i) {
-        left += kLeftTaps[i] * absorbed[i];
-        right += kRightTaps[i] * absorbed[i];
+        const float x = loop[i];
+        const float low = lowPassInput * (x + previousIn_[i]) + kShelfPole * lowBand_[i];
+        previousIn_[i] = x;
+        lowBand_[i] = low;
+        loop[i] = now_.loopGain[i] * (low + now_.highShare[i] * (x - low));
+        left += kLeftTaps[i] * loop[i];
+        right += kRightTaps[i] * loop[i];
     }
-    hadamard8(absorbed);
-    for (std::size_t i = 0; i < kLines; ++i) {
-        loops_[i].line.push(absorbed[i] + diffused[i % 2]);
-    }
+    hadamard8(loop);
+    for (std::size_t i = 0; i < kLines; ++i) loopLines_[i].push(loop[i] + fed[i % 2]);
     frame[0] += reverbGain * kOutputScale * left;
     frame[1] += reverbGain * kOutputScale * right;
 }

@@ -16,6 +16,7 @@ namespace nebrik::audio::fx {
 class Reverb final : public EffectProcessor {
 public:
     static constexpr std::size_t kLines = 8;
+    static constexpr std::size_t kDiffusers = 4;  // per channel
 
     Reverb();
     void setParameters(const void* record) noexcept override;
@@ -23,35 +24,24 @@ public:
     void reset() noexcept override;
 
 private:
-    static constexpr std::size_t kDiffusers = 4;
-
-    // Schroeder all-pass: smears a transient into a dense burst without colouring its spectrum.
-    // Its own ring never outlasts the reverb time (its gain follows it too).
-    struct Diffuser {
-        DelayLine line;
-        std::size_t length;
-        float gain = 0.0f;
-        float gainTarget = 0.0f;
-        float process(float x, float controlStep) noexcept;
-    };
-    // One loop of the network: its delay, and the absorption that sets its decay.
-    struct Loop {
-        DelayLine line;
-        std::size_t length;
-        float gain = 0.0f;  // broadband loop gain, from the reverb time
-        float gainTarget = 0.0f;
-        float highShare = 1.0f;  // high-band gain relative to `gain`, from the HF ratio
-        float highShareTarget = 1.0f;
-        float previousIn = 0.0f;
-        float lowBand = 0.0f;
-        float absorb(float x, float controlStep, float lowPole) noexcept;
+    // The coefficients a reverb time and ratio set; they glide together after a change.
+    struct Coefficients {
+        std::array<float, kLines> loopGain{};   // broadband gain per pass, from the reverb time
+        std::array<float, kLines> highShare{};  // high-band gain relative to it, from the ratio
+        std::array<float, 2 * kDiffusers> diffuserGain{};
     };
 
-    void snapControls() noexcept;
-    void processFrame(float* frame, float controlStep) noexcept;
+    void glideCoefficients() noexcept;
+    float diffuse(int channel, float x) noexcept;
+    void processFrame(float* frame) noexcept;
 
-    std::array<std::array<Diffuser, kDiffusers>, 2> diffusers_;
-    std::array<Loop, kLines> loops_;
+    std::array<DelayLine, 2 * kDiffusers> diffuserLines_;
+    std::array<DelayLine, kLines> loopLines_;
+    std::array<float, kLines> previousIn_{};  // the loops' shelf filter state
+    std::array<float, kLines> lowBand_{};
+    Coefficients now_;
+    Coefficients target_;
+    std::size_t glideFramesLeft_ = 0;
     Smoother inputGain_{20.0f};
     Smoother reverbGain_{20.0f};
     bool primed_ = false;

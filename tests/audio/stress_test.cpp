@@ -69,12 +69,15 @@ TEST(AudioStress, EffectsAndStreamsChangeWhileTheMixRuns) {
         for (const auto& s : sources) total += s->framesPulled.load();
         return total;
     };
-    // The device plays in real time: a second and a half of it is some 65 device buffers, each
-    // followed by blocks made while the chain changes under them.
-    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    // Enough operations, and enough blocks mixed meanwhile (some 260), for the two threads to
+    // meet in every state; the deadline only guards against a hang.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
     std::size_t operations = 0;
     std::array<float, 1024> bins{};
-    while (std::chrono::steady_clock::now() < until) {
+    while (operations < 1000 || pulledInTotal() < 66150) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the mix stalled: " << pulledInTotal() << " frames after " << operations
+            << " operations";
         ++operations;
         const unsigned roll = random() % 100;
         if (roll < 35 && applied.size() < 10) {
@@ -100,7 +103,6 @@ TEST(AudioStress, EffectsAndStreamsChangeWhileTheMixRuns) {
         }
         if (operations % 64 == 0) std::this_thread::sleep_for(1ms);  // let blocks interleave
     }
-    EXPECT_GE(pulledInTotal(), 44100u) << "the mix stalled after " << operations << " operations";
 
     const AudioLibrary::Usage usage = library.usage();
     EXPECT_LE(usage.streams, 2u);

@@ -49,8 +49,8 @@ struct PlayingLibrary {
     std::uint32_t noiseState = 1;
 };
 
-// Counters: "x_realtime" is seconds of sound made per second of processor time (the multiple of
-// real time); "cpu_s_per_sound_s" its inverse, the share of one core the path takes.
+// Counters: "sound_seconds" per second of processor time is the multiple of real time;
+// "cpu_s_per_sound_s" its inverse, the share of one core the path takes.
 void renderOneSecond(benchmark::State& state, bool allEffects) {
     PlayingLibrary playing(allEffects);
     std::vector<std::int16_t> out(2 * kOneSecondFrames);
@@ -59,7 +59,7 @@ void renderOneSecond(benchmark::State& state, bool allEffects) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["x_realtime"] =
+    state.counters["sound_seconds"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cpu_s_per_sound_s"] = benchmark::Counter(
         static_cast<double>(state.iterations()),

@@ -63,6 +63,20 @@ TEST_F(DummyDevice, InitStartPlayStopAndFreeWithTheMixingThread) {
     }
 }
 
+TEST_F(DummyDevice, NoDeviceIsAClearFailureAndLeavesTheLibraryUsable) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioLibrary library;
+    EXPECT_FALSE(library.init());
+    EXPECT_FALSE(library.lastError().empty());
+    EXPECT_FALSE(library.isInitialised());
+    EXPECT_EQ(library.streamCreate(&Source::proc, nullptr), 0u);
+    ASSERT_TRUE(library.init(deviceFree())) << library.lastError();
+    ASSERT_TRUE(library.start());
+    Source source(rampFrame);
+    ASSERT_TRUE(library.streamPlay(library.streamCreate(&Source::proc, &source), false));
+    EXPECT_EQ(render(library, 100)[2], 1) << "frame 1 of the ramp";
+}
+
 TEST_F(DummyDevice, SignalsStayWithTheProgram) {
     struct sigaction before[2], after[2];
     const int signals[2] = {SIGINT, SIGTERM};

@@ -60,14 +60,20 @@ double Distortion::AntiAliasedShaper::antiderivative(double x, double drive) noe
 }
 
 float Distortion::AntiAliasedShaper::process(float x, double drive) noexcept {
+    if (drive != previousDrive_) {
+        previousIntegral_ = antiderivative(previous_, drive);
+        previousDrive_ = drive;
+    }
+    const double integral = antiderivative(x, drive);
     const double step = x - previous_;
     double y;
     if (std::fabs(step) < 1e-5) {
         y = shape(0.5 * (x + previous_), drive);  // the mean over a tiny segment
     } else {
-        y = (antiderivative(x, drive) - antiderivative(previous_, drive)) / step;
+        y = (integral - previousIntegral_) / step;
     }
     previous_ = x;
+    previousIntegral_ = integral;
     return static_cast<float>(y);
 }
 

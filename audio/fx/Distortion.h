@@ -39,11 +39,13 @@ private:
     class AntiAliasedShaper {
     public:
         float process(float x, double drive) noexcept;
-        void clear() noexcept { previous_ = 0.0; }
+        void clear() noexcept { previous_ = previousIntegral_ = previousDrive_ = 0.0; }
 
     private:
         static double antiderivative(double x, double drive) noexcept;
         double previous_ = 0.0;
+        double previousIntegral_ = 0.0;  // antiderivative at previous_, for previousDrive_
+        double previousDrive_ = 0.0;
     };
 
     std::array<Biquad, 2> preLowpass_;

@@ -26,6 +26,7 @@ inline const QColor kClockColonGreen(0, 213, 0);
 // marks the font has; everything else, accented letters and all codes above 127 included, is
 // the blank cell 28.
 int GlyphIndex(char32_t character);
+inline int GlyphIndex(QChar character) { return GlyphIndex(char32_t{character.unicode()}); }
 
 // Upper-cases a-z only (no other character changes), as the marquee shows text.
 char32_t MarqueeCase(char32_t character);

@@ -97,6 +97,12 @@ TEST(GlyphIndexTest, CharactersMapToTheirCells) {
     }
 }
 
+TEST(GlyphIndexTest, QCharsMapLikeTheirCodePoints) {
+    EXPECT_EQ(GlyphIndex(QChar(u'(')), 42);
+    EXPECT_EQ(GlyphIndex(QChar(u'\u00e9')), 28);
+    EXPECT_EQ(GlyphIndex(QChar(0xd83c)), 28);  // half of a surrogate pair
+}
+
 TEST(GlyphIndexTest, OnlyLatinSmallLettersAreUpperCased) {
     EXPECT_EQ(MarqueeCase(U'a'), U'A');
     EXPECT_EQ(MarqueeCase(U'z'), U'Z');

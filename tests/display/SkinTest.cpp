@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "display/DataPaths.h"
 #include "display/Skin.h"
 #include "support/TestPaths.h"
 
@@ -157,6 +159,27 @@ TEST(SkinTest, DefaultSkinIsFoundBesideTheExecutable) {
     const SkinPictures builtIn = BuiltInSkinPictures();
     EXPECT_EQ(result.pictures.prev.normal, builtIn.prev.normal);
     EXPECT_EQ(result.pictures.load.pressed, builtIn.load.pressed);
+}
+
+TEST(DataPathsTest, BesideTheExecutableFirstThenTheInstalledDataFolder) {
+    const QString bin = QString::fromStdString(test::binPath(""));
+    const QStringList candidates = DataFileCandidates(QStringLiteral("skin/x.bmp"));
+    ASSERT_EQ(candidates.size(), 2);
+    EXPECT_EQ(candidates[0], QDir::cleanPath(bin + "/skin/x.bmp"));
+    EXPECT_EQ(candidates[1], QDir::cleanPath(bin + "/../share/nebrik/skin/x.bmp"));
+    EXPECT_EQ(FindDataFile(QStringLiteral("skin/x.bmp")), candidates[0]);  // found nowhere
+
+    // A file only in the installed layout is found there.
+    const QString relative = QStringLiteral("data-paths-test/only-installed.txt");
+    const QString installed = DataFileCandidates(relative)[1];
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    {
+        QFile file(installed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(FindDataFile(relative), installed);
+    QFile::remove(installed);
+    QDir().rmdir(QFileInfo(installed).absolutePath());
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ struct AudioLibrary::Impl {
 
     void mixLoop() {
         pthread_setname_np(pthread_self(), "nebrik-mix");
+        // Ahead of ordinary threads where the system allows it; without it the ring still covers
+        // the usual scheduling delays.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         while (!quitMixing.load(std::memory_order_acquire)) {
             while (!quitMixing.load(std::memory_order_relaxed) && mixer->produceBlock()) {
             }
@@ -344,6 +347,7 @@ AudioLibrary::Usage AudioLibrary::usage() const {
     result.streams = d.streams.size();
     for (const auto& stream : d.streams) result.effects += stream->effects().size();
     result.retiredPending = d.reclaimer ? d.reclaimer->pending() : 0;
+    result.underruns = d.mixer ? d.mixer->underruns() : 0;
     return result;
 }
 

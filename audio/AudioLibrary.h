@@ -74,11 +74,13 @@ public:
     const std::string& lastError() const;
 
     // What the library holds right now (for tests and benchmarks): live streams, effects on
-    // them, and objects waiting until the mixing thread has let go of them.
+    // them, objects waiting until the mixing thread has let go of them, and the device buffers
+    // since init that came up short (partly silence) while a stream was playing.
     struct Usage {
         std::size_t streams = 0;
         std::size_t effects = 0;
         std::size_t retiredPending = 0;
+        std::uint64_t underruns = 0;
     };
     Usage usage() const;
 

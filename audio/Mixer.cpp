@@ -96,6 +96,9 @@ void Mixer::deliver(std::int16_t* out, std::size_t frames) noexcept {
             }
         }
         heardFrames_.store(ring_.readFrame() + readOffsetFrames_, std::memory_order_release);
+        if (done < frames && playing_.load(std::memory_order_relaxed)) {
+            underruns_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     std::fill(out + 2 * done, out + 2 * frames, std::int16_t{0});
 }

@@ -37,6 +37,8 @@ public:
     std::uint64_t heardFrames() const noexcept {
         return heardFrames_.load(std::memory_order_acquire);
     }
+    // Device buffers that came up short (filled with silence) while a stream was playing.
+    std::uint64_t underruns() const noexcept { return underruns_.load(std::memory_order_relaxed); }
 
     // Producer: makes one block. False when there is nothing to do (stopped, nothing playing,
     // ring full).
@@ -63,6 +65,7 @@ private:
     std::atomic<std::uint64_t> epoch_{0};
     std::atomic<int> volume_{100};
     std::atomic<std::uint64_t> heardFrames_{0};
+    std::atomic<std::uint64_t> underruns_{0};
 
     // Producer only.
     std::int16_t pcm_[kBlockFrames * 2] = {};

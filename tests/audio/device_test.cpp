@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "audio/audio_support.h"
@@ -61,6 +62,23 @@ TEST_F(DummyDevice, InitStartPlayStopAndFreeWithTheMixingThread) {
         library.free();
         EXPECT_FALSE(library.isInitialised());
     }
+}
+
+TEST_F(DummyDevice, AStreamTooSlowForRealTimeGivesUnderrunsNotAStall) {
+    AudioLibrary library;
+    ASSERT_TRUE(library.init()) << library.lastError();
+    ASSERT_TRUE(library.start());
+    struct Slow {
+        static std::uint32_t proc(StreamHandle, void* buffer, std::uint32_t length, void*) {
+            std::this_thread::sleep_for(20ms);  // 256 frames last under 6 ms
+            std::memset(buffer, 0x11, length);
+            return length;
+        }
+    };
+    ASSERT_TRUE(library.streamPlay(library.streamCreate(&Slow::proc, nullptr), false));
+    EXPECT_TRUE(waitFor([&] { return library.usage().underruns >= 3; }));
+    library.stop();
+    library.free();
 }
 
 TEST_F(DummyDevice, NoDeviceIsAClearFailureAndLeavesTheLibraryUsable) {

@@ -35,6 +35,7 @@ TEST_F(Mix, DeliversTheStreamUnchangedAndInOrderWhateverTheRenderSizes) {
         EXPECT_GE(source.framesPulled.load(), delivered);
         EXPECT_LE(source.framesPulled.load(), delivered + kRingFrames);
     }
+    EXPECT_EQ(library.usage().underruns, 0u);
 }
 
 TEST_F(Mix, ShortAnswersArePaddedWithSilenceAndTheStreamGoesOn) {

@@ -4,6 +4,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Test programs never need a real display of their own (end-to-end tests start the player
+    // with its own settings), and listing the tests must work without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

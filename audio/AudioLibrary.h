@@ -20,9 +20,9 @@ namespace nebrik::audio {
 class AudioLibrary {
 public:
     struct Options {
-        bool openDevice = true;            // false: no SDL device; drive the mix with renderMix()
-        int deviceBufferFrames = 1024;     // SDL device buffer
-        int ringFrames = 2048;             // mixing thread -> device ring
+        bool openDevice = true;         // false: no SDL device; drive the mix with renderMix()
+        int deviceBufferFrames = 1024;  // SDL device buffer
+        int ringFrames = 2048;          // mixing thread -> device ring
     };
 
     AudioLibrary();

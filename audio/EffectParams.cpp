@@ -126,13 +126,20 @@ std::size_t paramRecordSize(EffectType type) {
 
 void defaultParams(EffectType type, void* record) {
     switch (type) {
-        case EffectType::Reverb: return writeDefault<ReverbParams>(record);
-        case EffectType::Chorus: return writeDefault<ChorusParams>(record);
-        case EffectType::Compressor: return writeDefault<CompressorParams>(record);
-        case EffectType::Echo: return writeDefault<EchoParams>(record);
-        case EffectType::Distortion: return writeDefault<DistortionParams>(record);
-        case EffectType::Flanger: return writeDefault<FlangerParams>(record);
-        case EffectType::Gargle: return writeDefault<GargleParams>(record);
+        case EffectType::Reverb:
+            return writeDefault<ReverbParams>(record);
+        case EffectType::Chorus:
+            return writeDefault<ChorusParams>(record);
+        case EffectType::Compressor:
+            return writeDefault<CompressorParams>(record);
+        case EffectType::Echo:
+            return writeDefault<EchoParams>(record);
+        case EffectType::Distortion:
+            return writeDefault<DistortionParams>(record);
+        case EffectType::Flanger:
+            return writeDefault<FlangerParams>(record);
+        case EffectType::Gargle:
+            return writeDefault<GargleParams>(record);
     }
 }
 

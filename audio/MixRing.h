@@ -58,8 +58,7 @@ public:
     }
     // Consumer: gives the oldest block back to the producer.
     void release() noexcept {
-        readIndex_.store(readIndex_.load(std::memory_order_relaxed) + 1,
-                         std::memory_order_release);
+        readIndex_.store(readIndex_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
 
 private:

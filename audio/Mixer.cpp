@@ -109,8 +109,8 @@ void Mixer::writeWithVolume(const float* in, std::int16_t* out, std::size_t fram
     if (gain_ != target) {
         constexpr float kStep = 1.0f / kVolumeRampFrames;
         for (; i < frames && gain_ != target; ++i) {
-            gain_ = gain_ < target ? std::min(gain_ + kStep, target)
-                                   : std::max(gain_ - kStep, target);
+            gain_ =
+                gain_ < target ? std::min(gain_ + kStep, target) : std::max(gain_ - kStep, target);
             out[2 * i] = toPcm(in[2 * i] * gain_);
             out[2 * i + 1] = toPcm(in[2 * i + 1] * gain_);
         }

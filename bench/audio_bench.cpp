@@ -35,9 +35,9 @@ struct PlayingLibrary {
         library.start();
         stream = library.streamCreate(&quietNoise, &noiseState);
         if (allEffects) {
-            for (EffectType type : {EffectType::Reverb, EffectType::Chorus, EffectType::Compressor,
-                                    EffectType::Echo, EffectType::Distortion, EffectType::Flanger,
-                                    EffectType::Gargle}) {
+            for (EffectType type :
+                 {EffectType::Reverb, EffectType::Chorus, EffectType::Compressor, EffectType::Echo,
+                  EffectType::Distortion, EffectType::Flanger, EffectType::Gargle}) {
                 library.channelSetFX(stream, type);
             }
         }
@@ -61,9 +61,9 @@ void renderOneSecond(benchmark::State& state, bool allEffects) {
     }
     state.counters["sound_seconds"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpu_s_per_sound_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_sound_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kOneSecondFrames));
 }
 

@@ -96,12 +96,12 @@ public:
         std::memcpy(h, "RIFF", 4);
         put32(h + 4, 36 + dataBytes);
         std::memcpy(h + 8, "WAVEfmt ", 8);
-        put32(h + 16, 16);                                      // fmt chunk size
-        put16(h + 20, 1);                                       // PCM
+        put32(h + 16, 16);  // fmt chunk size
+        put16(h + 20, 1);   // PCM
         put16(h + 22, kChannels);
         put32(h + 24, kSampleRate);
         put32(h + 28, kSampleRate * kChannels * kBitsPerSample / 8);  // bytes per second
-        put16(h + 32, kChannels * kBitsPerSample / 8);          // bytes per frame
+        put16(h + 32, kChannels * kBitsPerSample / 8);                // bytes per frame
         put16(h + 34, kBitsPerSample);
         std::memcpy(h + 36, "data", 4);
         put32(h + 40, dataBytes);

@@ -106,8 +106,9 @@ int render(const RenderOptions& options) {
         if (*options.song >= songCount) {
             return fail("there is no subsong " + std::to_string(*options.song) + ": " +
                         options.inputPath + " has " + std::to_string(songCount) +
-                        (songCount == 1 ? " subsong (0)"
-                                        : " subsongs (0 to " + std::to_string(songCount - 1) + ")"));
+                        (songCount == 1
+                             ? " subsong (0)"
+                             : " subsongs (0 to " + std::to_string(songCount - 1) + ")"));
         }
         decoder.sapPlaySong(*options.song);
         warn(decoder.lastWarning());
@@ -156,8 +157,7 @@ int main(int argc, char** argv) {
     catchInterrupts();
     const nebrik::render::ParseResult parsed = nebrik::render::parseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "nebrik-render: %s\n%s", parsed.error.c_str(),
-                     nebrik::render::kUsage);
+        std::fprintf(stderr, "nebrik-render: %s\n%s", parsed.error.c_str(), nebrik::render::kUsage);
         return kExitUsage;
     }
     if (parsed.options.showHelp) {

@@ -26,8 +26,7 @@ using Frame = std::pair<std::int16_t, std::int16_t>;
 
 // A pull stream whose frame n is sample(n). Counts what the library pulled; can answer short.
 struct Source {
-    explicit Source(std::function<Frame(std::uint64_t)> generator)
-        : sample(std::move(generator)) {}
+    explicit Source(std::function<Frame(std::uint64_t)> generator) : sample(std::move(generator)) {}
 
     std::function<Frame(std::uint64_t)> sample;
     std::atomic<std::uint64_t> framesPulled{0};

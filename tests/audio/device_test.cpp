@@ -48,7 +48,8 @@ TEST_F(DummyDevice, InitStartPlayStopAndFreeWithTheMixingThread) {
         ASSERT_TRUE(waitFor([&] {
             library.channelGetFFT2048(stream, bins.data());
             return bins[93] > 0.3f;
-        })) << "the spectrum never showed the tone; bin 93 reads " << bins[93];
+        })) << "the spectrum never showed the tone; bin 93 reads "
+            << bins[93];
 
         std::int16_t out[8];
         EXPECT_EQ(library.renderMix(out, 4), 0u) << "the device owns the mix";

@@ -109,7 +109,9 @@ TEST_F(EffectChainMix, RunsInOrderOfAdditionAndTakesChangesAtTheNextBlockPulled)
         r.add(3, EffectType::Flanger, &flanger);
     });
     Pcm heard = render(library, 3000);
-    auto append = [&heard](const Pcm& more) { heard.insert(heard.end(), more.begin(), more.end()); };
+    auto append = [&heard](const Pcm& more) {
+        heard.insert(heard.end(), more.begin(), more.end());
+    };
 
     reference.at(source.framesPulled, [&](ReferenceChain& r) { r.set(2, &echoLater); });
     ASSERT_TRUE(library.fxSetParameters(echoFx, &echoLater));

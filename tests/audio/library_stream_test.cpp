@@ -114,8 +114,8 @@ TEST_P(Volume, ScalesEverySampleLinearly) {
     EXPECT_EQ(library.volume(), volume);
     // Samples over the whole 16-bit range, both signs.
     Source source([](std::uint64_t n) {
-        const auto s = static_cast<std::int16_t>(static_cast<std::int32_t>((n * 2731) % 65536) -
-                                                 32768);
+        const auto s =
+            static_cast<std::int16_t>(static_cast<std::int32_t>((n * 2731) % 65536) - 32768);
         return Frame{s, static_cast<std::int16_t>(-(s / 2))};
     });
     play(source);

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::array kTypes{EffectType::Reverb,  EffectType::Chorus,     EffectType::Compressor,
-                            EffectType::Echo,    EffectType::Distortion, EffectType::Flanger,
+constexpr std::array kTypes{EffectType::Reverb, EffectType::Chorus,     EffectType::Compressor,
+                            EffectType::Echo,   EffectType::Distortion, EffectType::Flanger,
                             EffectType::Gargle};
 
 std::vector<unsigned char> randomRecord(EffectType type, std::mt19937& random) {
@@ -53,7 +53,8 @@ TEST(AudioStress, EffectsAndStreamsChangeWhileTheMixRuns) {
     std::vector<std::unique_ptr<Source>> sources;
     std::vector<Applied> applied;
     auto newStream = [&] {
-        sources.push_back(std::make_unique<Source>(sineSource(440.0 + 110.0 * sources.size(), 0.3)));
+        sources.push_back(
+            std::make_unique<Source>(sineSource(440.0 + 110.0 * sources.size(), 0.3)));
         const StreamHandle stream = library.streamCreate(&Source::proc, sources.back().get());
         EXPECT_NE(stream, 0u);
         std::erase_if(applied, [&](const Applied& a) {

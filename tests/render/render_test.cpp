@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -38,7 +38,8 @@ std::string readText(const fs::path& path) {
     std::string text;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         char chunk[65536];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            text.append(chunk, n);
         std::fclose(file);
     }
     return text;
@@ -169,7 +170,7 @@ TEST_F(Render, WritesTheDemoTuneWithAnEchoAtItsDelay) {
     const fs::path echoed = dir_ / "echo.wav";
     ASSERT_EQ(run({tune, dry.string(), "--seconds", "3"}).exitCode, 0);
     const RunResult withEcho = run({tune, echoed.string(), "--seconds", "3", "--fx",
-                              "echo:fLeftDelay=173,fRightDelay=173,fFeedback=0"});
+                                    "echo:fLeftDelay=173,fRightDelay=173,fFeedback=0"});
     ASSERT_EQ(withEcho.exitCode, 0) << withEcho.errors;
     EXPECT_EQ(withEcho.errors, "") << "no progress line when stderr is not a terminal";
 
@@ -187,7 +188,8 @@ TEST_F(Render, WritesTheDemoTuneWithAnEchoAtItsDelay) {
     EXPECT_NEAR(static_cast<double>(strongest - c.begin()), expectedLag, 2.0);
     double elsewhere = 0.0;
     for (std::size_t lag = 441; lag < c.size(); ++lag) {
-        if (lag + 50 < expectedLag || lag > expectedLag + 50) elsewhere = std::max(elsewhere, c[lag]);
+        if (lag + 50 < expectedLag || lag > expectedLag + 50)
+            elsewhere = std::max(elsewhere, c[lag]);
     }
     EXPECT_GT(*strongest, 1.25 * elsewhere) << "the echo stands out of the tune's own repeats";
 }

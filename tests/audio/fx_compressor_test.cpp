@@ -25,6 +25,12 @@ struct LevelCase {
     double toneHz;
 };
 
+std::string caseName(const LevelCase& c) {
+    return "threshold" + number(c.thresholdDb) + "_ratio" + number(c.ratio) + "_gain" +
+           number(c.gainDb) + "_input" + number(c.inputDb) + "dB_" + number(c.toneHz) + "Hz";
+}
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << caseName(c); }
+
 class CompressorLevels : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(CompressorLevels, SteadyLevelAboveThresholdFollowsTheRatio) {
@@ -49,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{-10, 2, 0, -4.0, 440}, LevelCase{-40, 100, 0, 0.0, 1000},
                       LevelCase{-20, 1, 0, -3.0, 1000}, LevelCase{-20, 4, 0, -26.0, 1000},
                       LevelCase{-20, 3, 6, -5.0, 1000}, LevelCase{-60, 20, 40, -10.0, 2000},
-                      LevelCase{-24, 4, 0, -6.0, 100}));
+                      LevelCase{-24, 4, 0, -6.0, 100}),
+    CaseNamer());
 
 // Gain in dB that the compressor applies, frame by frame, to a DC input (predelay 0).
 std::vector<double> gainTrajectoryDb(const CompressorParams& p, const Samples& dc) {
@@ -93,7 +100,7 @@ TEST_P(CompressorAttack, GainFallsWithTheAttackTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, CompressorAttack,
-                         ::testing::Values(0.5f, 5.0f, 20.0f, 100.0f, 500.0f));
+                         ::testing::Values(0.5f, 5.0f, 20.0f, 100.0f, 500.0f), CaseNamer());
 
 class CompressorRelease : public ::testing::TestWithParam<float> {};
 
@@ -113,7 +120,7 @@ TEST_P(CompressorRelease, GainRecoversWithTheReleaseTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, CompressorRelease,
-                         ::testing::Values(50.0f, 200.0f, 1000.0f, 3000.0f));
+                         ::testing::Values(50.0f, 200.0f, 1000.0f, 3000.0f), CaseNamer());
 
 TEST(Compressor, PredelayHoldsTheAudioBackSoTheGainIsDownBeforeTheTransient) {
     CompressorParams p = settings(-20.0f, 10.0f);

@@ -63,7 +63,7 @@ TEST_P(DistortionBand, StrongestHarmonicSitsAtThePostEqCentre) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Centres, DistortionBand,
-                         ::testing::Values(600.0f, 1000.0f, 3000.0f, 5000.0f));
+                         ::testing::Values(600.0f, 1000.0f, 3000.0f, 5000.0f), CaseNamer());
 
 // Energy folded back below Nyquist (harmonics above it, mirrored) relative to the harmonics that
 // belong there, for a high tone and a hard edge.

@@ -27,6 +27,12 @@ struct DelayCase {
     float feedbackPercent;
 };
 
+std::string caseName(const DelayCase& c) {
+    return "left" + number(c.leftMs) + "ms_right" + number(c.rightMs) + "ms_feedback" +
+           number(c.feedbackPercent);
+}
+void PrintTo(const DelayCase& c, std::ostream* out) { *out << caseName(c); }
+
 class EchoDelays : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(EchoDelays, ImpulseReturnsAtEachChannelsDelayAndFallsByTheFeedback) {
@@ -62,7 +68,8 @@ TEST_P(EchoDelays, ImpulseReturnsAtEachChannelsDelayAndFallsByTheFeedback) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, EchoDelays,
                          ::testing::Values(DelayCase{500, 500, 50}, DelayCase{250, 700, 30},
-                                           DelayCase{1, 13, 90}, DelayCase{2000, 40, 75}));
+                                           DelayCase{1, 13, 90}, DelayCase{2000, 40, 75}),
+                         CaseNamer());
 
 TEST(Echo, PanModeAlternatesSidesAndDelaysOnEachRepeat) {
     EchoParams p;

@@ -38,6 +38,11 @@ struct RateCase {
     std::uint32_t shape;
 };
 
+std::string caseName(const RateCase& c) {
+    return number(c.rateHz) + (c.shape == 0 ? "Hz_triangle" : "Hz_square");
+}
+void PrintTo(const RateCase& c, std::ostream* out) { *out << caseName(c); }
+
 class GargleRates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(GargleRates, EnvelopeRepeatsAtTheRateWithTheChosenShape) {
@@ -61,7 +66,8 @@ TEST_P(GargleRates, EnvelopeRepeatsAtTheRateWithTheChosenShape) {
 INSTANTIATE_TEST_SUITE_P(Table, GargleRates,
                          ::testing::Values(RateCase{1, 0}, RateCase{20, 0}, RateCase{20, 1},
                                            RateCase{333, 0}, RateCase{333, 1}, RateCase{1000, 0},
-                                           RateCase{1000, 1}));
+                                           RateCase{1000, 1}),
+                         CaseNamer());
 
 TEST(Gargle, ModulatesTheSignalItIsGiven) {
     GargleParams p;

@@ -102,6 +102,13 @@ struct SweepCase {
     Modulation m;
 };
 
+std::string caseName(const SweepCase& c) {
+    return "delay" + number(c.m.delayMs) + "ms_depth" + number(c.m.depthPercent) + "_" +
+           number(c.m.frequencyHz) + (c.m.waveform == 0 ? "Hz_triangle" : "Hz_sine") + "_phase" +
+           number(c.m.phase);
+}
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << caseName(c); }
+
 class ModulatedDelaySweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(ModulatedDelaySweep, DelaySwingsAroundTheCentreAtTheRateDepthAndPhase) {
@@ -140,12 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepCase{EffectType::Chorus, {16.0f, 10.0f, 1.1f, 1, 3}},
                       SweepCase{EffectType::Chorus, {10.0f, 50.0f, 3.0f, 0, 0}},
                       SweepCase{EffectType::Chorus, {20.0f, 100.0f, 0.5f, 1, 4}},
-                      SweepCase{EffectType::Chorus, {5.0f, 30.0f, 7.0f, 1, 1}}));
+                      SweepCase{EffectType::Chorus, {5.0f, 30.0f, 7.0f, 1, 1}}),
+    CaseNamer());
 INSTANTIATE_TEST_SUITE_P(
     Flanger, ModulatedDelaySweep,
     ::testing::Values(SweepCase{EffectType::Flanger, {2.0f, 90.0f, 0.25f, 1, 2}},
                       SweepCase{EffectType::Flanger, {4.0f, 50.0f, 5.0f, 0, 0}},
-                      SweepCase{EffectType::Flanger, {1.0f, 80.0f, 10.0f, 1, 3}}));
+                      SweepCase{EffectType::Flanger, {1.0f, 80.0f, 10.0f, 1, 3}}),
+    CaseNamer());
 
 TEST(ModulatedDelay, FeedbackRepeatsTheDelayedSignalAndNegativeInvertsIt) {
     for (EffectType type : {EffectType::Chorus, EffectType::Flanger}) {

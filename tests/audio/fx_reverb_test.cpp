@@ -37,7 +37,8 @@ TEST_P(ReverbTime, TailFallsSixtyDecibelsInTheReverbTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, ReverbTime, ::testing::Values(300.0f, 1000.0f, 2500.0f));
+INSTANTIATE_TEST_SUITE_P(Times, ReverbTime, ::testing::Values(300.0f, 1000.0f, 2500.0f),
+                         CaseNamer());
 
 TEST(Reverb, SmallHighFrequencyRatioShortensTheHighBandDecay) {
     auto bandRatio = [](float hfRatio) {

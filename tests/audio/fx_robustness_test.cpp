@@ -69,10 +69,14 @@ TEST(EffectWetDryMix, ZeroWetPassesTheInputUnchanged) {
 }
 
 struct ExtremeCase {
+    const char* name;
     Record record;
     double bound;  // largest |output| acceptable for full-scale input
     bool dies;     // the output must fade out once the input stops
 };
+
+std::string caseName(const ExtremeCase& c) { return c.name; }
+void PrintTo(const ExtremeCase& c, std::ostream* out) { *out << caseName(c); }
 
 class EffectExtremes : public ::testing::TestWithParam<ExtremeCase> {};
 
@@ -101,46 +105,65 @@ TEST_P(EffectExtremes, StaysFiniteBoundedAndFreeOfDenormals) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, EffectExtremes,
     ::testing::Values(
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 2000.0f, 1}), 6.0,
+        ExtremeCase{"echo_full_feedback_pan",
+                    Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 2000.0f, 1}), 6.0,
                     false},
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 1.0f, 0}), 6.0,
+        ExtremeCase{"echo_full_feedback_shortest",
+                    Record::of(EffectType::Echo, EchoParams{100.0f, 100.0f, 1.0f, 1.0f, 0}), 6.0,
                     false},
-        ExtremeCase{Record::of(EffectType::Echo, EchoParams{50.0f, 90.0f, 40.0f, 41.0f, 1}), 6.0,
+        ExtremeCase{"echo_90_feedback_pan",
+                    Record::of(EffectType::Echo, EchoParams{50.0f, 90.0f, 40.0f, 41.0f, 1}), 6.0,
                     true},
         ExtremeCase{
+            "chorus_99_feedback_no_delay",
             Record::of(EffectType::Chorus, ChorusParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 0.0f, 4}),
             6.0, true},
-        ExtremeCase{Record::of(EffectType::Chorus,
+        ExtremeCase{"chorus_minus99_feedback_longest",
+                    Record::of(EffectType::Chorus,
                                ChorusParams{100.0f, 100.0f, -99.0f, 10.0f, 0, 20.0f, 0}),
                     6.0, true},
-        ExtremeCase{Record::of(EffectType::Flanger,
+        ExtremeCase{"flanger_99_feedback",
+                    Record::of(EffectType::Flanger,
                                FlangerParams{100.0f, 100.0f, 99.0f, 10.0f, 1, 4.0f, 4}),
                     6.0, true},
-        ExtremeCase{Record::of(EffectType::Flanger,
+        ExtremeCase{"flanger_minus99_feedback_still",
+                    Record::of(EffectType::Flanger,
                                FlangerParams{100.0f, 100.0f, -99.0f, 0.0f, 0, 0.0f, 0}),
                     6.0, true},
-        ExtremeCase{Record::of(EffectType::Compressor,
+        ExtremeCase{"compressor_plus60_gain",
+                    Record::of(EffectType::Compressor,
                                CompressorParams{60.0f, 0.01f, 3000.0f, -60.0f, 100.0f, 4.0f}),
                     3.0, true},
-        ExtremeCase{Record::of(EffectType::Compressor,
+        ExtremeCase{"compressor_minus60_gain",
+                    Record::of(EffectType::Compressor,
                                CompressorParams{-60.0f, 500.0f, 50.0f, 0.0f, 1.0f, 0.0f}),
                     0.01, true},
-        ExtremeCase{Record::of(EffectType::Distortion,
+        ExtremeCase{"distortion_narrow_high_band",
+                    Record::of(EffectType::Distortion,
                                DistortionParams{0.0f, 100.0f, 8000.0f, 100.0f, 100.0f}),
                     3.0, true},
-        ExtremeCase{Record::of(EffectType::Distortion,
+        ExtremeCase{"distortion_wide_low_band",
+                    Record::of(EffectType::Distortion,
                                DistortionParams{0.0f, 100.0f, 100.0f, 8000.0f, 8000.0f}),
                     3.0, true},
-        ExtremeCase{Record::of(EffectType::Gargle, GargleParams{1000, 1}), 1.0, true},
-        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}), 12.0,
+        ExtremeCase{"gargle_fastest_square", Record::of(EffectType::Gargle, GargleParams{1000, 1}),
+                    1.0, true},
+        ExtremeCase{"reverb_longest",
+                    Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}), 12.0,
                     true},
-        ExtremeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 0.001f, 0.001f}), 1.5,
-                    true}));
+        ExtremeCase{"reverb_shortest",
+                    Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 0.001f, 0.001f}), 1.5,
+                    true}),
+    CaseNamer());
 
 struct ChangeCase {
+    const char* name;
     Record before;
     Record after;
 };
+
+std::string caseName(const ChangeCase& c) { return c.name; }
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << caseName(c); }
 
 class EffectParameterChange : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -176,29 +199,34 @@ TEST_P(EffectParameterChange, TakesEffectWithoutAClick) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, EffectParameterChange,
     ::testing::Values(
-        ChangeCase{Record::of(EffectType::Echo, EchoParams{}),
+        ChangeCase{"echo_delays_and_pan", Record::of(EffectType::Echo, EchoParams{}),
                    Record::of(EffectType::Echo, EchoParams{100.0f, 90.0f, 30.0f, 1500.0f, 1})},
-        ChangeCase{Record::of(EffectType::Echo, EchoParams{0.0f, 0.0f, 500.0f, 500.0f, 0}),
+        ChangeCase{"echo_dry_to_wet",
+                   Record::of(EffectType::Echo, EchoParams{0.0f, 0.0f, 500.0f, 500.0f, 0}),
                    Record::of(EffectType::Echo, EchoParams{100.0f, 50.0f, 500.0f, 500.0f, 0})},
         ChangeCase{
-            Record::of(EffectType::Chorus, ChorusParams{}),
+            "chorus_sweep_and_delay", Record::of(EffectType::Chorus, ChorusParams{}),
             Record::of(EffectType::Chorus, ChorusParams{80.0f, 100.0f, -50.0f, 8.0f, 0, 2.0f, 0})},
         ChangeCase{
+            "chorus_shape_and_phase",
             Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 1, 20.0f, 3}),
             Record::of(EffectType::Chorus, ChorusParams{50.0f, 60.0f, 25.0f, 2.0f, 0, 20.0f, 0})},
         ChangeCase{
-            Record::of(EffectType::Flanger, FlangerParams{}),
+            "flanger_everything", Record::of(EffectType::Flanger, FlangerParams{}),
             Record::of(EffectType::Flanger, FlangerParams{100.0f, 30.0f, 50.0f, 3.0f, 0, 4.0f, 4})},
-        ChangeCase{Record::of(EffectType::Compressor, CompressorParams{}),
+        ChangeCase{"compressor_threshold_gain_predelay",
+                   Record::of(EffectType::Compressor, CompressorParams{}),
                    Record::of(EffectType::Compressor,
                               CompressorParams{12.0f, 10.0f, 200.0f, -50.0f, 20.0f, 0.0f})},
-        ChangeCase{Record::of(EffectType::Distortion, DistortionParams{}),
+        ChangeCase{"distortion_everything", Record::of(EffectType::Distortion, DistortionParams{}),
                    Record::of(EffectType::Distortion,
                               DistortionParams{-6.0f, 90.0f, 500.0f, 300.0f, 1000.0f})},
-        ChangeCase{Record::of(EffectType::Gargle, GargleParams{}),
+        ChangeCase{"gargle_rate", Record::of(EffectType::Gargle, GargleParams{}),
                    Record::of(EffectType::Gargle, GargleParams{500, 0})},
-        ChangeCase{Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}),
-                   Record::of(EffectType::Reverb, ReverbParams{-20.0f, -30.0f, 100.0f, 0.001f})}));
+        ChangeCase{"reverb_everything",
+                   Record::of(EffectType::Reverb, ReverbParams{0.0f, 0.0f, 3000.0f, 0.999f}),
+                   Record::of(EffectType::Reverb, ReverbParams{-20.0f, -30.0f, 100.0f, 0.001f})}),
+    CaseNamer());
 
 TEST(EffectReset, ForgetsAllHistory) {
     Samples probe(2 * framesFor(1.0), 0.0f);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <numbers>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "audio/EffectParams.h"
@@ -19,6 +22,28 @@ using audio::EffectProcessor;
 using audio::EffectType;
 
 inline constexpr double kRate = 44100.0;
+
+// Readable names for table-driven cases ("thr-20_ratio3" becomes "thrm20_ratio3", 0.5 "0p5"); a
+// case type supplies caseName(), found by argument-dependent lookup.
+inline std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+inline std::string caseName(float v) { return number(v); }
+struct CaseNamer {
+    template <class T>
+    std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+        std::string name;
+        for (char c : caseName(info.param)) {
+            name += c == '-'                                      ? 'm'
+                    : c == '.'                                    ? 'p'
+                    : std::isalnum(static_cast<unsigned char>(c)) ? c
+                                                                  : '_';
+        }
+        return name;
+    }
+};
 using Samples = std::vector<float>;  // one channel, or interleaved stereo where named so
 
 inline std::size_t framesFor(double seconds) { return static_cast<std::size_t>(seconds * kRate); }

@@ -1,5 +1,6 @@
 #include "audio/fx/Echo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/fx/DenormalGuard.h"

@@ -35,6 +35,7 @@ void MainWindow::FormCreate() {
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowTitle(kAppTitle);
     QApplication::setApplicationDisplayName(kAppTitle);
+    ShowStartupBalloon();
     buildFace();
     LoadSkin();
     if (!sap_.LoadSapLibrary())
@@ -58,11 +59,21 @@ void MainWindow::FormCreate() {
     connect(&Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
     connect(&Timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
     Timer3.start();
+    RegisterFileTypes();
     controller_->ResetSongClock();
     refreshTransport();
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    HideStartupBalloon();
 }
+
+// Steps whose pieces are not part of the player yet: the tray icon's start-up balloon, the file
+// types, and the settings file. Each stays a no-op until its piece arrives.
+void MainWindow::ShowStartupBalloon() {}
+void MainWindow::HideStartupBalloon() {}
+void MainWindow::RegisterFileTypes() {}
+void MainWindow::LoadSettings() {}
+void MainWindow::SaveSettings() {}
 
 void MainWindow::buildFace() {
     face_ = new PlayerFace(TdmData::shared(), this);
@@ -218,6 +229,7 @@ void MainWindow::FormClose() {
     Timer3.stop();
     audio_.stop();
     audio_.free();
+    SaveSettings();
     sap_.UnloadSapLibrary();
 }
 

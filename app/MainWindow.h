@@ -38,6 +38,9 @@ public:
 
     // File intake of the load button.
     void LoadBClick();
+    // The options kept between runs: read once all windows exist, written at close.
+    void LoadSettings();
+    void SaveSettings();
 
 Q_SIGNALS:
     // The window closed: output stopped and freed, libraries released.
@@ -54,6 +57,9 @@ protected:
 
 private:
     void FormCreate();
+    void ShowStartupBalloon();
+    void HideStartupBalloon();
+    void RegisterFileTypes();
     void buildFace();
     void LoadSkin();
     void wireController();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <csignal>
 
@@ -116,10 +117,28 @@ TEST_F(PlayerE2E, SecondStartHandsItsFileOverAndNeverOpensAWindow) {
 
     // The running instance now plays the handed-over file.
     const Pcm stereo = renderReference("stereo.sap", 0, 20);
-    playFor(first, 1.5);
-    const Pcm heard = first.audio();
-    Pcm tail(heard.end() - 4096 * 2, heard.end());
-    EXPECT_TRUE(findFrames(stereo, tail, 0, 1024).has_value());
+    auto playsStereo = [&] {
+        playFor(first, 1.5);
+        const Pcm heard = first.audio();
+        const Pcm tail(heard.end() - 4096 * 2, heard.end());
+        return findFrames(stereo, tail, 0, 1024).has_value();
+    };
+    EXPECT_TRUE(playsStereo());
+
+    // A playlist handed over replaces the list, and the music goes on.
+    const QByteArray mono3 = QByteArray::fromStdString(tunePath("mono3.sap").string());
+    const QByteArray nodate = QByteArray::fromStdString(tunePath("nodate.sap").string());
+    QFile pla(env.path(QStringLiteral("handed.pla")));
+    ASSERT_TRUE(pla.open(QIODevice::WriteOnly));
+    pla.write(mono3 + "|\r\n" + nodate + "|\r\n");
+    pla.close();
+    EXPECT_EQ(secondStart({pla.fileName()}), 0);
+    EXPECT_TRUE(playsStereo());
+    first.process().terminate();
+    ASSERT_TRUE(first.process().waitForFinished(10000));
+    QFile saved(env.path(QStringLiteral("data/nebrik/Nebrik.pla")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), mono3 + "|\r\n" + nodate + "|\r\n");
 }
 
 TEST_F(PlayerE2E, StartAfterAKilledInstanceComesUp) {

@@ -46,8 +46,7 @@ TEST_P(EchoDelays, ImpulseReturnsAtEachChannelsDelayAndFallsByTheFeedback) {
     ASSERT_NE(echo, nullptr);
 
     const std::size_t dl = delayFrames(c.leftMs), dr = delayFrames(c.rightMs);
-    Samples io(2 * (3 * std::max(dl, dr) + 100), 0.0f);
-    io[0] = io[1] = 1.0f;
+    Samples io = stereoImpulse(3 * std::max(dl, dr) + 100);
     render(*echo, io);
     const double fb = c.feedbackPercent / 100.0;
 

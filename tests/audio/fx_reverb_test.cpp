@@ -10,11 +10,10 @@ using audio::ReverbParams;
 // The reverberant part of the response to a unit impulse in both channels (dry removed).
 Samples reverbTail(const ReverbParams& p, double seconds, int ch = 0) {
     auto reverb = makeEffect(EffectType::Reverb, p);
-    Samples io(2 * framesFor(seconds), 0.0f);
-    io[0] = io[1] = 1.0f;
+    Samples io = stereoImpulse(framesFor(seconds));
     render(*reverb, io);
     Samples tail = channel(io, ch);
-    tail[0] -= static_cast<float>(std::pow(10.0, p.fInGain / 20.0));  // the dry impulse
+    if (!tail.empty()) tail.front() -= static_cast<float>(std::pow(10.0, p.fInGain / 20.0));  // dry
     return tail;
 }
 

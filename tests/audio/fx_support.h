@@ -86,6 +86,13 @@ inline Samples slice(const Samples& s, std::size_t from, std::size_t to) {
                    s.begin() + static_cast<std::ptrdiff_t>(std::min(to, s.size())));
 }
 
+// Interleaved stereo silence with one impulse frame at the start.
+inline Samples stereoImpulse(std::size_t frames, float left = 1.0f, float right = 1.0f) {
+    Samples s{left, right};
+    s.resize(2 * std::max<std::size_t>(frames, 1), 0.0f);
+    return s;
+}
+
 inline Samples sine(std::size_t frames, double hz, double amplitude, double phase = 0.0) {
     Samples out(frames);
     for (std::size_t i = 0; i < frames; ++i) {

@@ -127,8 +127,18 @@ struct AudioLibrary::Impl {
         for (const auto& stream : streams) stream->state.store(ChannelState::Stopped);
         mixer->setPlaying(nullptr, true);
         mixer->setRunning(false);
+        waitForBlockInProgress();
         output.setPaused(true);  // returns once the callback is not running
         mixer->dropStaleBlocks();
+    }
+
+    // A block the mixing thread began before the stream was unpublished may still be pulling
+    // it; once that block is done nothing more is pulled. A block never waits on this thread
+    // (stream callbacks and effects never block), so this wait is at most one block long.
+    void waitForBlockInProgress() const {
+        const MixActivity& activity = mixer->activity();
+        const std::uint64_t then = activity.snapshot();
+        while (!MixActivity::passed(then, activity.snapshot())) std::this_thread::yield();
     }
 
     // Empties the ring of what was made before a flush, standing in for the consumer: with the

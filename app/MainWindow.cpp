@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QMoveEvent>
 #include <QMessageBox>
 #include <QScreen>
+
+#include "windows/FileTypes.h"
+#include "windows/PreferencesWindow.h"
 
 namespace nebrik {
 namespace {
@@ -51,6 +55,11 @@ void MainWindow::FormCreate() {
     face_->volumeBar()->setValue(controller_->VolumeLevel);
     wireController();
     wireFace();
+    acPreferences = new QAction(QStringLiteral("Preferences"), this);
+    acPreferences->setObjectName(QStringLiteral("acPreferences"));
+    acPreferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(acPreferences);
+    connect(acPreferences, &QAction::triggered, this, &MainWindow::acPreferencesExecute);
     Timer1.setSingleShot(true);
     Timer1.setInterval(kAnalyserTickMs);
     Timer2.setInterval(kClockTickMs);
@@ -67,13 +76,43 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Steps whose pieces are not part of the player yet: the tray icon's start-up balloon, the file
-// types, and the settings file. Each stays a no-op until its piece arrives.
+// The tray icon's start-up balloon is not part of the player yet; it stays a no-op until then.
 void MainWindow::ShowStartupBalloon() {}
 void MainWindow::HideStartupBalloon() {}
-void MainWindow::RegisterFileTypes() {}
-void MainWindow::LoadSettings() {}
-void MainWindow::SaveSettings() {}
+
+// Written at every start, so a moved program is found again; a failure is shown and start-up
+// goes on.
+void MainWindow::RegisterFileTypes() {
+    const FileTypesResult registered = nebrik::RegisterFileTypes();
+    if (!registered.ok()) reportError(registered.error);
+}
+
+void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
+    preferences_ = preferences;
+    songTimer_ =
+        std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
+    controller_->setSongTimer(songTimer_.get());
+    connect(controller_.get(), &PlaybackController::songLoaded, this,
+            [this] { songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong)); });
+    connect(controller_.get(), &PlaybackController::subsongSelected, this,
+            [this](int song) { songTimer_->subsongSelected(sap_.songLengthMs(song)); });
+}
+
+void MainWindow::acPreferencesExecute() {
+    if (preferences_) preferences_->showAndRaise();
+}
+
+void MainWindow::LoadSettings(const StoredSettings& settings) {
+    if (preferences_ == nullptr || songTimer_ == nullptr) return;
+    ApplySettings(settings, *preferences_);
+    songTimer_->setSongTimeLimit(settings.songTimeLimit);
+    settingsLoaded_ = true;
+}
+
+SettingsWriteResult MainWindow::SaveSettings() {
+    if (!settingsLoaded_ || preferences_ == nullptr) return {};
+    return nebrik::SaveSettings(settingsFilePath(), *preferences_);
+}
 
 void MainWindow::buildFace() {
     face_ = new PlayerFace(TdmData::shared(), this);
@@ -186,28 +225,35 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// The analyser tick: fetch the spectrum of what is heard, then draw a frame. While the window
-// is rolled up nothing is fetched or drawn.
+// The analyser tick: fetch the spectrum of what is heard, test it for silence, draw a frame.
+// While the window is rolled up only the drawing stops: a song that plays must never be taken
+// for silent because nobody looked at it.
 void MainWindow::Timer1Timer() {
-    if (controller_->RolledUp == 0) {
-        const audio::StreamHandle stream = controller_->StreamHandle;
-        if (audio_.channelIsActive(stream) == audio::ChannelState::Playing)
-            audio_.channelGetFFT2048(stream, FFTBuffer_.data());
-        else
-            FFTBuffer_.fill(0.0f);
-        CheckSilence();
-        face_->renderAnalyserFrame(FFTBuffer_.data());
-    }
+    const audio::StreamHandle stream = controller_->StreamHandle;
+    if (audio_.channelIsActive(stream) == audio::ChannelState::Playing)
+        audio_.channelGetFFT2048(stream, FFTBuffer_.data());
+    else
+        FFTBuffer_.fill(0.0f);
+    CheckSilence();
+    if (controller_->RolledUp == 0) face_->renderAnalyserFrame(FFTBuffer_.data());
     if (controller_->analyserRunning()) Timer1.start();
 }
 
-// The silence test belongs to the song timer's auto-advance; until it exists no frame counts
-// as silent.
-bool MainWindow::CheckSilence() { return false; }
+bool MainWindow::CheckSilence() {
+    return songTimer_ && songTimer_->analyserTick(FFTBuffer_, controller_->Playing);
+}
 
-void MainWindow::Timer2Timer() { controller_->songClockTick(); }
+void MainWindow::Timer2Timer() {
+    if (songTimer_) {
+        songTimer_->clockTick();
+        face_->setSongClockDays(songTimer_->SongClock());
+    }
+}
 
-void MainWindow::Timer3Timer() { face_->rotateMarquee(); }
+void MainWindow::Timer3Timer() {
+    face_->rotateMarquee();
+    if (songTimer_) songTimer_->marqueeTick(controller_->Playing);
+}
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     const QPoint at = event->pos();
@@ -229,7 +275,11 @@ void MainWindow::FormClose() {
     Timer3.stop();
     audio_.stop();
     audio_.free();
-    SaveSettings();
+    // A settings file that cannot be written is reported once; closing goes on all the same.
+    if (const SettingsWriteResult saved = SaveSettings(); !saved.ok()) {
+        qWarning("nebrik: %s: %s", saved.error.c_str(), saved.reason.c_str());
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(saved.error));
+    }
     sap_.UnloadSapLibrary();
 }
 

@@ -14,12 +14,17 @@
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/SapLibrary.h"
+#include "playback/Settings.h"
+#include "playback/SongTimer.h"
 #include "playlist/PlaylistModel.h"
 
 class QAbstractButton;
+class QAction;
 class QItemSelectionModel;
 
 namespace nebrik {
+
+class TNebrikConfig;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -38,9 +43,14 @@ public:
 
     // File intake of the load button.
     void LoadBClick();
-    // The options kept between runs: read once all windows exist, written at close.
-    void LoadSettings();
-    void SaveSettings();
+    // The preferences window holds the options the song timer reads; Ctrl+P shows it.
+    void setPreferencesWindow(TNebrikConfig* preferences);
+    SongTimer* songTimer() { return songTimer_.get(); }
+    // The options kept between runs: what the settings file gave goes into the preferences
+    // window once all windows exist; they are written back at close. Nothing is written in a
+    // run whose settings were never loaded, so a file the program could not use stays as it is.
+    void LoadSettings(const StoredSettings& settings);
+    [[nodiscard]] SettingsWriteResult SaveSettings();
 
 Q_SIGNALS:
     // The window closed: output stopped and freed, libraries released.
@@ -74,6 +84,7 @@ private:
     bool CheckSilence();
     void Timer2Timer();
     void Timer3Timer();
+    void acPreferencesExecute();
     void FormClose();
 
     SapLibrary sap_;
@@ -89,6 +100,10 @@ private:
     QTimer Timer1;  // analyser, 35 ms, single shot re-armed after each tick
     QTimer Timer2;  // song clock, 1 s, only while playing
     QTimer Timer3;  // marquee, 250 ms
+    std::unique_ptr<SongTimer> songTimer_;
+    TNebrikConfig* preferences_ = nullptr;
+    QAction* acPreferences = nullptr;
+    bool settingsLoaded_ = false;
 
     PlayerFace* face_ = nullptr;
     QWidget* playlistWindow_ = nullptr;

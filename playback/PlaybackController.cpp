@@ -4,6 +4,7 @@
 
 #include "playback/HeaderInfo.h"
 #include "playback/PlaylistAccess.h"
+#include "playback/SongTimer.h"
 #include "playback/StreamProc.h"
 
 namespace nebrik {
@@ -84,7 +85,10 @@ void PlaybackController::SelectSong(int step) {
     if (step == 1 && CurrentSong < LastSong) ++CurrentSong;
     setTransport(startEnabled_, LastSong != 0 && CurrentSong > 0,
                  LastSong != 0 && CurrentSong < LastSong);
-    if (step != 0) sap_.sapPlaySong(CurrentSong);
+    if (step != 0) {
+        sap_.sapPlaySong(CurrentSong);
+        Q_EMIT subsongSelected(CurrentSong);
+    }
 }
 
 void PlaybackController::StartBClick() {
@@ -130,13 +134,8 @@ void PlaybackController::VolumeBarChange(int value) {
 }
 
 void PlaybackController::ResetSongClock() {
-    songClockSeconds_ = 0;
-    Q_EMIT songClockChanged(songClockSeconds_);
-}
-
-void PlaybackController::songClockTick() {
-    ++songClockSeconds_;
-    Q_EMIT songClockChanged(songClockSeconds_);
+    if (songTimer_) songTimer_->ResetSongClock();
+    Q_EMIT songClockChanged(0);
 }
 
 void PlaybackController::setTransport(bool start, bool prev, bool next) {

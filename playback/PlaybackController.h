@@ -15,6 +15,7 @@
 namespace nebrik {
 
 class PlaylistAccess;
+class SongTimer;
 
 inline const QString kAppTitle = QStringLiteral(" Nebrik v 1.73 by Dovan");
 inline constexpr int kMarqueeLeadBlanks = 30;
@@ -41,10 +42,9 @@ public:
     // Roll-up state, set by the main window; it decides the caption after a load.
     void setRolledUp(bool rolledUp) { RolledUp = rolledUp ? 1 : 0; }
 
-    // Elapsed playing time of the current song, in whole seconds.
+    // The song timer owns the elapsed playing time; Start and Stop set it back to 0.
+    void setSongTimer(SongTimer* timer) { songTimer_ = timer; }
     void ResetSongClock();
-    void songClockTick();
-    int songClockSeconds() const { return songClockSeconds_; }
 
     // Playback state (read by the windows).
     audio::StreamHandle StreamHandle = 0;
@@ -75,6 +75,7 @@ Q_SIGNALS:
     void songLoaded();                // SongInfo, indicators and MarqueeText are new
     void captionChanged(const QString& caption);
     void songClockChanged(int seconds);
+    void subsongSelected(int song);   // a subsong step restarted the file at another subsong
     void loadFailed(const QString& message);
 
 private:
@@ -93,7 +94,7 @@ private:
     bool nextEnabled_ = true;
     bool analyserRunning_ = false;
     bool clockRunning_ = false;
-    int songClockSeconds_ = 0;
+    SongTimer* songTimer_ = nullptr;
     QString caption_ = kAppTitle;
 };
 

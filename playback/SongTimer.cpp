@@ -51,8 +51,10 @@ bool SongTimer::CheckSilence(std::span<const float> spectrum) {
     return true;
 }
 
-void SongTimer::analyserTick(std::span<const float> spectrum, bool playing) {
-    if (!playing || !CheckSilence(spectrum)) silenceCountdown_ = kSilenceCountdownStart;
+bool SongTimer::analyserTick(std::span<const float> spectrum, bool playing) {
+    const bool silent = playing && CheckSilence(spectrum);
+    if (!silent) silenceCountdown_ = kSilenceCountdownStart;
+    return silent;
 }
 
 void SongTimer::clockTick() {

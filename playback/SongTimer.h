@@ -43,9 +43,10 @@ public:
     // which is counted. Always false while silence detection is off.
     bool CheckSilence(std::span<const float> spectrum);
 
-    // The 35 ms tick, after the spectrum was fetched. Only a playing song is tested: while
-    // stopped nothing counts as silence, so Stop never leads to another song.
-    void analyserTick(std::span<const float> spectrum, bool playing);
+    // The 35 ms tick, after the spectrum was fetched; true when the frame counted as silent.
+    // Only a playing song is tested: while stopped nothing counts as silence, so Stop never
+    // leads to another song.
+    bool analyserTick(std::span<const float> spectrum, bool playing);
     // The 1 s tick while playing: the clock moves on one second, then the limit applies.
     void clockTick();
     // The 250 ms tick: counts silence down while a song plays.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
@@ -30,6 +31,14 @@ constexpr int kControlFontPixels = 11;  // the size of the dialogs' small sans-s
 
 enum Page { kFileTypesPage, kOptionsPage, kDisplayPage, kVisualizationPage };
 
+// The layout was made for a narrow system font; with a wider one a control grows to show its
+// whole caption, as far as its group box leaves room.
+QRect fitted(const QWidget* control, const QRect& designed) {
+    const int room = kPagesRect.width() - designed.left() - 4;
+    const int wanted = std::max(designed.width(), control->sizeHint().width());
+    return {designed.topLeft(), QSize(std::min(wanted, room), designed.height())};
+}
+
 }  // namespace
 
 TNebrikConfig::TNebrikConfig(QWidget* parent)
@@ -44,6 +53,7 @@ void TNebrikConfig::FormCreate() {
     setFixedSize(kClientWidth, kClientHeight);
     QFont controls = font();
     controls.setPixelSize(kControlFontPixels);
+    controls.setStretch(QFont::Condensed);
     setFont(controls);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -115,14 +125,14 @@ void TNebrikConfig::buildPages() {
     QGroupBox* fileTypes = addPage("FileTypes", QStringLiteral(" File type setup "));
     btnRegister = new QPushButton(QStringLiteral("Register sap and pla extension"), fileTypes);
     btnRegister->setObjectName(QStringLiteral("btnRegister"));
-    btnRegister->setGeometry(kRegisterRect);
+    btnRegister->setGeometry(fitted(btnRegister, kRegisterRect));
     connect(btnRegister, &QPushButton::clicked, this, &TNebrikConfig::btnRegisterClick);
 
     QGroupBox* options = addPage("Options", QStringLiteral(" Options "));
     const auto checkBox = [options](const char* name, const QString& caption, const QRect& at) {
         auto* box = new QCheckBox(caption, options);
         box->setObjectName(QLatin1String(name));
-        box->setGeometry(at);
+        box->setGeometry(fitted(box, at));
         return box;
     };
     cbSilenceDetection = checkBox("cbSilenceDetection",

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "core/AppTitle.h"
 #include "windows/FileTypes.h"
 #include "windows/PreferencesWindow.h"
 
@@ -21,9 +22,6 @@ namespace {
 
 constexpr int kWindowWidth = 278;
 constexpr int kWindowHeight = 114;
-constexpr int kAnalyserTickMs = 35;
-constexpr int kClockTickMs = 1000;
-constexpr int kMarqueeTickMs = 250;
 
 }  // namespace
 
@@ -50,24 +48,21 @@ void MainWindow::FormCreate() {
     playlistSelection_ = new QItemSelectionModel(&playlist_, this);
     controller_ = std::make_unique<PlaybackController>(sap_, audio_, this);
     controller_->setPlaylist(&playlistBridge_);
+    presenter_ = std::make_unique<SongPresenter>(*controller_, this);
     intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
     setAcceptDrops(true);
-    face_->volumeBar()->setValue(controller_->VolumeLevel);
+    face_->volumeBar()->setValue(controller_->VolumeLevel());
     wireController();
+    wirePresenter();
+    wireTickers();
     wireFace();
     acPreferences = new QAction(QStringLiteral("Preferences"), this);
     acPreferences->setObjectName(QStringLiteral("acPreferences"));
     acPreferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(acPreferences);
     connect(acPreferences, &QAction::triggered, this, &MainWindow::acPreferencesExecute);
-    Timer1.setSingleShot(true);
-    Timer1.setInterval(kAnalyserTickMs);
-    Timer2.setInterval(kClockTickMs);
-    Timer3.setInterval(kMarqueeTickMs);
-    connect(&Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
-    Timer3.start();
+    shutdown_.setSettingsWriter([this] { return SaveSettings(); });
+    marqueeTicker_->start();
     RegisterFileTypes();
     controller_->ResetSongClock();
     refreshTransport();
@@ -87,15 +82,21 @@ void MainWindow::RegisterFileTypes() {
     if (!registered.ok()) reportError(registered.error);
 }
 
+// The song timer reads the preferences window's boxes; it learns each song's own length from the
+// decoder when a file or a subsong starts.
 void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     preferences_ = preferences;
-    songTimer_ =
-        std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
+    songTimer_ = std::make_unique<SongTimer>(*preferences_,
+                                             [this] { return controller_->playNextPick(); });
     controller_->setSongTimer(songTimer_.get());
-    connect(controller_.get(), &PlaybackController::songLoaded, this,
-            [this] { songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong)); });
+    connect(controller_.get(), &PlaybackController::songLoaded, this, [this] {
+        songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong()));
+    });
     connect(controller_.get(), &PlaybackController::subsongSelected, this,
             [this](int song) { songTimer_->subsongSelected(sap_.songLengthMs(song)); });
+    // The silence test goes on while the analyser cannot be seen, so a song that plays is never
+    // taken for silent because the window was rolled up.
+    analyserTicker_->setSpectrumWantedWhileHidden(true);
 }
 
 void MainWindow::acPreferencesExecute() {
@@ -109,9 +110,13 @@ void MainWindow::LoadSettings(const StoredSettings& settings) {
     settingsLoaded_ = true;
 }
 
-SettingsWriteResult MainWindow::SaveSettings() {
+// A file that cannot be written is said once, in a box; the shutdown goes on all the same.
+QString MainWindow::SaveSettings() {
     if (!settingsLoaded_ || preferences_ == nullptr) return {};
-    return nebrik::SaveSettings(settingsFilePath(), *preferences_);
+    const SettingsWriteResult saved = nebrik::SaveSettings(settingsFilePath(), *preferences_);
+    if (saved.ok()) return {};
+    QMessageBox::critical(this, windowTitle(), QString::fromStdString(saved.error));
+    return QString::fromStdString(saved.error + ": " + saved.reason);
 }
 
 void MainWindow::buildFace() {
@@ -138,12 +143,32 @@ void MainWindow::wireController() {
             &PlaybackController::VolumeBarChange);
     connect(c, &PlaybackController::transportChanged, this, &MainWindow::refreshTransport);
     connect(c, &PlaybackController::timersChanged, this, &MainWindow::refreshTimers);
-    connect(c, &PlaybackController::songLoaded, this, &MainWindow::showLoadedSong);
     connect(c, &PlaybackController::songClockChanged, face_,
             [this](int seconds) { face_->setSongClock(seconds); });
-    connect(c, &PlaybackController::captionChanged, this, [this](const QString& caption) {
+}
+
+void MainWindow::wirePresenter() {
+    connect(presenter_.get(), &SongPresenter::songShown, this, [this] {
+        face_->setMarqueeText(presenter_->MarqueeText());
+        face_->setIndicators(presenter_->MonoImageIndex(), presenter_->StereoImageIndex());
+    });
+    connect(presenter_.get(), &SongPresenter::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
+    });
+}
+
+void MainWindow::wireTickers() {
+    analyserTicker_ = std::make_unique<AnalyserTicker>(audio_, *controller_, this);
+    songClockTicker_ = std::make_unique<SongClockTicker>(this);
+    marqueeTicker_ = std::make_unique<MarqueeTicker>(this);
+    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this, &MainWindow::CheckSilence);
+    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_, &PlayerFace::renderAnalyserFrame);
+    connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, this,
+            &MainWindow::songClockTick);
+    connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);
+    connect(marqueeTicker_.get(), &MarqueeTicker::ticked, this, [this] {
+        if (songTimer_) songTimer_->marqueeTick(controller_->Playing());
     });
 }
 
@@ -166,38 +191,27 @@ void MainWindow::refreshTransport() {
 
 void MainWindow::refreshTimers() {
     face_->setAnalyserRunning(controller_->analyserRunning());
-    if (controller_->analyserRunning()) {
-        if (!Timer1.isActive()) Timer1.start();
-    } else {
-        Timer1.stop();
-    }
-    if (controller_->clockRunning()) {
-        if (!Timer2.isActive()) Timer2.start();
-    } else {
-        Timer2.stop();
-    }
+    analyserTicker_->setRunning(controller_->analyserRunning());
+    songClockTicker_->setRunning(controller_->clockRunning());
 }
 
-void MainWindow::showLoadedSong() {
-    face_->setMarqueeText(controller_->MarqueeText);
-    face_->setIndicators(controller_->MonoImageIndex, controller_->StereoImageIndex);
+// The analyser and the title are drawn only while they can be seen.
+void MainWindow::refreshShown() {
+    if (!analyserTicker_) return;
+    const bool shown = isVisible() && !isMinimized() && !presenter_->RolledUp();
+    analyserTicker_->setShown(shown);
+    marqueeTicker_->setShown(shown);
 }
 
 // Rolls the window up to the striped part of its caption bar, or back to its full size.
 void MainWindow::HeaderDblClick() {
-    const bool rollingUp = controller_->RolledUp == 0;
-    controller_->setRolledUp(rollingUp);
-    if (rollingUp) {
-        if (!controller_->SongInfo.Title.isEmpty()) {
-            setWindowTitle(QStringLiteral(" Nebrik - ") + controller_->SongInfo.Title);
-            QApplication::setApplicationDisplayName(windowTitle());
-        }
+    const bool rollingUp = !presenter_->RolledUp();
+    presenter_->setRolledUp(rollingUp);
+    if (rollingUp)
         setFixedSize(fullSize_.width(), face_->header()->height() - 2);
-    } else {
-        setWindowTitle(kAppTitle);
-        QApplication::setApplicationDisplayName(kAppTitle);
+    else
         setFixedSize(fullSize_);
-    }
+    refreshShown();
 }
 
 void MainWindow::PlayLBClick() {
@@ -225,34 +239,31 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// The analyser tick: fetch the spectrum of what is heard, test it for silence, draw a frame.
-// While the window is rolled up only the drawing stops: a song that plays must never be taken
-// for silent because nobody looked at it.
-void MainWindow::Timer1Timer() {
-    const audio::StreamHandle stream = controller_->StreamHandle;
-    if (audio_.channelIsActive(stream) == audio::ChannelState::Playing)
-        audio_.channelGetFFT2048(stream, FFTBuffer_.data());
-    else
-        FFTBuffer_.fill(0.0f);
-    CheckSilence();
-    if (controller_->RolledUp == 0) face_->renderAnalyserFrame(FFTBuffer_.data());
-    if (controller_->analyserRunning()) Timer1.start();
+bool MainWindow::CheckSilence(const float* fft) {
+    return songTimer_ && songTimer_->analyserTick(std::span(fft, audio::kFftMagnitudes + 1),
+                                                  controller_->Playing());
 }
 
-bool MainWindow::CheckSilence() {
-    return songTimer_ && songTimer_->analyserTick(FFTBuffer_, controller_->Playing);
+// The clock moves on and the limits apply; the digits follow (drawn only while shown).
+void MainWindow::songClockTick() {
+    if (!songTimer_) return;
+    songTimer_->clockTick();
+    face_->setSongClockDays(songTimer_->SongClock());
 }
 
-void MainWindow::Timer2Timer() {
-    if (songTimer_) {
-        songTimer_->clockTick();
-        face_->setSongClockDays(songTimer_->SongClock());
-    }
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshShown();
 }
 
-void MainWindow::Timer3Timer() {
-    face_->rotateMarquee();
-    if (songTimer_) songTimer_->marqueeTick(controller_->Playing);
+void MainWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refreshShown();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) refreshShown();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -267,20 +278,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
+// Every way of closing ends here once: the tickers stop, then the shutdown sequence runs.
 void MainWindow::FormClose() {
     if (closed_) return;
     closed_ = true;
-    Timer1.stop();
-    Timer2.stop();
-    Timer3.stop();
-    audio_.stop();
-    audio_.free();
-    // A settings file that cannot be written is reported once; closing goes on all the same.
-    if (const SettingsWriteResult saved = SaveSettings(); !saved.ok()) {
-        qWarning("nebrik: %s: %s", saved.error.c_str(), saved.reason.c_str());
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(saved.error));
-    }
-    sap_.UnloadSapLibrary();
+    analyserTicker_->setRunning(false);
+    songClockTicker_->setRunning(false);
+    marqueeTicker_->stop();
+    shutdown_.run();
 }
 
 }  // namespace nebrik

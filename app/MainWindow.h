@@ -10,10 +10,10 @@
 
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
-#include "app/PlaylistBridge.h"
+#include "playback/PlaylistBridge.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "playlist/PlaylistModel.h"
 
 class QAbstractButton;

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "playlist/PlaylistFile.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 #include "playlist_window_support.h"
 #include "support/TestPaths.h"
 

@@ -9,14 +9,14 @@
 
 #include "app/AnalyserTicker.h"
 #include "app/MarqueeTicker.h"
-#include "app/PlaylistBridge.h"
 #include "app/Shutdown.h"
 #include "app/SongClockTicker.h"
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
+#include "decoder/SapLibrary.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
-#include "playback/SapLibrary.h"
+#include "playback/PlaylistBridge.h"
 #include "playback/SongPresenter.h"
 #include "playlist/PlaylistModel.h"
 

@@ -6,7 +6,7 @@
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
 #include "display/DataModule.h"
-#include "playlist/PlaylistWindow.h"
+#include "playlist/window/PlaylistWindow.h"
 
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;

@@ -1,4 +1,4 @@
-#include "display/DataPaths.h"
+#include "core/DataPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

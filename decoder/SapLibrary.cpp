@@ -1,9 +1,6 @@
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 
-#include <fcntl.h>
 #include <gme/gme.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "playback/SapHeader.h"
+#include "core/io/FileIo.h"
+#include "decoder/SapHeader.h"
 
 namespace nebrik {
 namespace {
@@ -40,36 +38,15 @@ std::string cannotOpen(const char* path, int error) {
     return std::string("Cannot open file ") + path + ": " + std::generic_category().message(error);
 }
 
-FileBytes readWholeFile(const char* path) {
+FileBytes readSapFile(const char* path) {
+    WholeFile file = readWholeFile(path, kMaxFileBytes);
     FileBytes result;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = cannotOpen(path, errno);
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.error = cannotOpen(path, errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        result.error = cannotOpen(path, EISDIR);
-    } else if (info.st_size > static_cast<off_t>(kMaxFileBytes)) {
+    if (file.tooLarge) {
         result.error = std::string("Not a SAP file: ") + path + " is far too large";
-    } else {
-        result.bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < result.bytes.size()) {
-            const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                result.error = cannotOpen(path, errno);
-                break;
-            }
-            if (n == 0) break;  // the file shrank while we read it
-            done += static_cast<std::size_t>(n);
-        }
-        result.bytes.resize(done);
+    } else if (file.error != 0) {
+        result.error = cannotOpen(path, file.error);
     }
-    ::close(fd);
+    result.bytes = std::move(file.bytes);
     return result;
 }
 
@@ -210,7 +187,7 @@ const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
     if (!d.created) return d.failLoad("The decoder is not loaded");
     if (path == nullptr || *path == '\0') return d.failLoad("No file name given");
 
-    const FileBytes file = readWholeFile(path);
+    const FileBytes file = readSapFile(path);
     if (!file.error.empty()) return d.failLoad(file.error);
     SapParseResult parsed = parseSap(file.bytes);
     if (!parsed.header) return d.failLoad(parsed.error);

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "playlist/PlaylistRowDelegate.h"
+#include "playlist/window/PlaylistRowDelegate.h"
 #include "playlist_window_support.h"
 
 namespace nebrik::test {

@@ -1,4 +1,4 @@
-#include "playback/SapHeader.h"
+#include "decoder/SapHeader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "display/CaptionBar.h"
-#include "playlist/ResizeZones.h"
+#include "playlist/window/ResizeZones.h"
 #include "playlist_window_support.h"
 
 namespace nebrik::test {

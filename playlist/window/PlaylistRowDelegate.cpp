@@ -1,4 +1,4 @@
-#include "playlist/PlaylistRowDelegate.h"
+#include "playlist/window/PlaylistRowDelegate.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "playlist/ResizeZones.h"
+#include "playlist/window/ResizeZones.h"
 
 class QAbstractButton;
 class QAction;

@@ -1,4 +1,4 @@
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "playlist/PlaylistModel.h"
-#include "playlist/PlaylistWindow.h"
+#include "playlist/window/PlaylistWindow.h"
 
 // QtGui's entry points for platform input; QtTest drives widgets through the same two.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,

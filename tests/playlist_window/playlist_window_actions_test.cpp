@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "playlist/PlaylistFile.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 #include "playlist_window_support.h"
 
 namespace nebrik::test {

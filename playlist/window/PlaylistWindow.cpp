@@ -1,6 +1,5 @@
-#include "playlist/PlaylistWindow.h"
+#include "playlist/window/PlaylistWindow.h"
 
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +21,9 @@
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "playlist/PlaylistRowDelegate.h"
-#include "playlist/ProgramPaths.h"
+#include "playlist/window/PlaylistRowDelegate.h"
+#include "core/ProgramPaths.h"
+#include "core/io/FileIo.h"
 
 namespace nebrik {
 namespace {
@@ -39,11 +39,6 @@ constexpr int kPanelButtonTopPx = 2;
 constexpr int kAddButtonX = 5;
 constexpr int kRemButtonX = 32;
 constexpr int kSavButtonX = 221;
-
-bool isExistingRegularFile(const QByteArray& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The flat buttons of the strip: their caption on the button face, a thin bevel while the mouse
 // is over them (raised) or holds them down (sunken).
@@ -254,7 +249,7 @@ void PlaylistWindow::SpeedButton4Click() {
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {
     for (const QByteArray& name : fileNames) {
-        if (!isExistingRegularFile(name)) continue;
+        if (!isExistingRegularFile(name.constData())) continue;
         if (isSapName(QByteArrayView(name))) {
             model_.AddEntry(name);
         } else if (isPlaylistName(QByteArrayView(name))) {

@@ -1,4 +1,4 @@
-#include "playlist/ResizeZones.h"
+#include "playlist/window/ResizeZones.h"
 
 #include <algorithm>
 

@@ -3,7 +3,11 @@
 // records every call (and can be told to refuse parameter reads) for the effects tests.
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <cstring>
+#include <memory>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "audio/AudioLibrary.h"
@@ -55,6 +59,26 @@ public:
 private:
     AudioEffectsPort real_;
 };
+
+// Counts a signal's emissions and keeps the boolean argument of each (for wantedChanged).
+struct SignalCount {
+    int count = 0;
+    std::vector<bool> flags;
+};
+template <typename Sender, typename Signal>
+std::shared_ptr<SignalCount> countSignal(Sender* sender, Signal signal) {
+    auto log = std::make_shared<SignalCount>();
+    QObject::connect(sender, signal, sender, [log](auto... args) {
+        ++log->count;
+        ((void)args, ...);
+        if constexpr (sizeof...(args) == 2) {
+            const auto flag = std::get<1>(std::tuple<decltype(args)...>(args...));
+            if constexpr (std::is_same_v<std::decay_t<decltype(flag)>, bool>)
+                log->flags.push_back(flag);
+        }
+    });
+    return log;
+}
 
 inline std::uint32_t silentStream(audio::StreamHandle, void* buffer, std::uint32_t bytes, void*) {
     std::memset(buffer, 0, bytes);

@@ -47,6 +47,7 @@ void MainWindow::FormCreate() {
     controller_ = std::make_unique<PlaybackController>(sap_, audio_, this);
     controller_->setPlaylist(&playlistBridge_);
     intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
+    createEffects();
     setAcceptDrops(true);
     face_->volumeBar()->setValue(controller_->VolumeLevel);
     wireController();
@@ -106,6 +107,13 @@ void MainWindow::wireController() {
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     });
+}
+
+// The wanted effects go on every new stream before it plays.
+void MainWindow::createEffects() {
+    const PlaybackController* c = controller_.get();
+    effects_ = new EffectControls(audio_, [c] { return c->StreamHandle; }, *face_, *this);
+    controller_->setEffectsHook(effects_->startHook());
 }
 
 void MainWindow::wireFace() {

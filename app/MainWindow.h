@@ -10,6 +10,7 @@
 
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
+#include "effects/EffectControls.h"
 #include "app/PlaylistBridge.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
@@ -35,6 +36,8 @@ public:
     // The playlist window, shown and hidden by the PL key.
     void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
     audio::AudioLibrary& audio() { return audio_; }
+    // The effect keys, their actions, the EF key and the effect parameter window.
+    EffectControls& effects() { return *effects_; }
 
     // File intake of the load button.
     void LoadBClick();
@@ -63,6 +66,7 @@ private:
     void buildFace();
     void LoadSkin();
     void wireController();
+    void createEffects();
     void wireFace();
     void HeaderDblClick();
     void PlayLBClick();
@@ -83,6 +87,7 @@ private:
     PlaylistBridge playlistBridge_{playlist_};
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<FileIntake> intake_;
+    EffectControls* effects_ = nullptr;  // a child of this window
     std::array<float, 1025> FFTBuffer_{};
     bool closed_ = false;
 

@@ -46,11 +46,21 @@ SliderPlace placeOf(SliderId id) {
 QRect captionPlace(SliderId id, const QRect& slider) {
     if (id == SliderId::chor_WaveForm || id == SliderId::chor_Phase)
         return {slider.left(), slider.bottom() + 1, slider.width() + 20, 12};
-    return {2, slider.top() + (slider.height() - 12) / 2, slider.left() - 3, 12};
+    return {0, slider.top() + (slider.height() - 12) / 2, slider.left() - 1, 12};
 }
 
 const char* const kPageNames[kEffectCount] = {"Reverb",     "Chorus",  "Compressor", "Echo",
                                               "Distortion", "Flanger", "Gargle"};
+
+// Captions and values in a small proportional face, as the pages' texts are laid out for one.
+QFont pageFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    return font;
+}
 
 }  // namespace
 
@@ -107,7 +117,7 @@ void TNebrik_Effects::buildPages() {
     for (int k = 0; k < kEffectCount; ++k) {
         auto* page = new QWidget(PageControl);
         page->setObjectName(QLatin1String(kPageNames[k]));
-        page->setFont(PixelFont(11, false));
+        page->setFont(pageFont());
         PageControl->addTab(page, QLatin1String(kPageNames[k]));
         pages_[static_cast<std::size_t>(k)] = page;
     }
@@ -124,11 +134,13 @@ void TNebrik_Effects::buildSlider(const SliderSpec& spec, QWidget* page) {
     sliders_[static_cast<std::size_t>(spec.id)] = slider;
 
     auto* caption = new QLabel(QLatin1String(spec.caption), page);
+    caption->setFont(pageFont());
     caption->setGeometry(captionPlace(spec.id, place.slider));
 
     if (spec.labelName == nullptr) return;
     auto* label = new QLabel(parameters_.labelText(spec.id), page);
     label->setObjectName(QLatin1String(spec.labelName));
+    label->setFont(pageFont());
     label->move(place.label);
     if (place.labelSize.isEmpty())
         label->adjustSize();

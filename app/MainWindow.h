@@ -1,20 +1,24 @@
 #pragma once
-// The main window: the frameless LCD player. It owns the decoder, the audio library and the
-// playback controller, and wires them to the face's widgets and the three timers.
+// The main window: the frameless LCD player. It owns the decoder, the audio library, the
+// playlist and the playback controller, and wires them, the presenter and the three periodic
+// tickers to the face's widgets. Closing it runs the shutdown sequence.
 // GUI thread only.
 #include <QByteArray>
-#include <QTimer>
 #include <QWidget>
-#include <array>
 #include <memory>
 
+#include "app/AnalyserTicker.h"
+#include "app/MarqueeTicker.h"
+#include "app/PlaylistBridge.h"
+#include "app/Shutdown.h"
+#include "app/SongClockTicker.h"
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
 #include "effects/EffectControls.h"
-#include "app/PlaylistBridge.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/SapLibrary.h"
+#include "playback/SongPresenter.h"
 #include "playlist/PlaylistModel.h"
 
 class QAbstractButton;
@@ -29,6 +33,11 @@ public:
     ~MainWindow() override;
 
     PlaybackController& controller() { return *controller_; }
+    SongPresenter& presenter() { return *presenter_; }
+    AnalyserTicker& analyserTicker() { return *analyserTicker_; }
+    SongClockTicker& songClockTicker() { return *songClockTicker_; }
+    MarqueeTicker& marqueeTicker() { return *marqueeTicker_; }
+    Shutdown& shutdown() { return shutdown_; }
     PlaylistModel& playlist() { return playlist_; }
     QItemSelectionModel& playlistSelection() { return *playlistSelection_; }
     FileIntake& intake() { return *intake_; }
@@ -43,7 +52,8 @@ public:
     void LoadBClick();
     // The options kept between runs: read once all windows exist, written at close.
     void LoadSettings();
-    void SaveSettings();
+    // Writes the settings at close; returns what went wrong, or an empty text.
+    QString SaveSettings();
 
 Q_SIGNALS:
     // The window closed: output stopped and freed, libraries released.
@@ -54,6 +64,9 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -67,17 +80,16 @@ private:
     void LoadSkin();
     void wireController();
     void createEffects();
+    void wirePresenter();
+    void wireTickers();
     void wireFace();
     void HeaderDblClick();
     void PlayLBClick();
     void reportError(const QString& message);
     void refreshTransport();
     void refreshTimers();
-    void showLoadedSong();
-    void Timer1Timer();
-    bool CheckSilence();
-    void Timer2Timer();
-    void Timer3Timer();
+    void refreshShown();
+    bool CheckSilence(const float* fft);
     void FormClose();
 
     SapLibrary sap_;
@@ -86,14 +98,15 @@ private:
     QItemSelectionModel* playlistSelection_ = nullptr;
     PlaylistBridge playlistBridge_{playlist_};
     std::unique_ptr<PlaybackController> controller_;
+    std::unique_ptr<SongPresenter> presenter_;
     std::unique_ptr<FileIntake> intake_;
     EffectControls* effects_ = nullptr;  // a child of this window
-    std::array<float, 1025> FFTBuffer_{};
+    Shutdown shutdown_{audio_, sap_, playlist_};
     bool closed_ = false;
 
-    QTimer Timer1;  // analyser, 35 ms, single shot re-armed after each tick
-    QTimer Timer2;  // song clock, 1 s, only while playing
-    QTimer Timer3;  // marquee, 250 ms
+    std::unique_ptr<AnalyserTicker> analyserTicker_;    // 35 ms: spectrum, silence, analyser
+    std::unique_ptr<SongClockTicker> songClockTicker_;  // 1 s while playing: song clock
+    std::unique_ptr<MarqueeTicker> marqueeTicker_;      // 250 ms: scrolling title
 
     PlayerFace* face_ = nullptr;
     QWidget* playlistWindow_ = nullptr;

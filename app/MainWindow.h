@@ -14,6 +14,7 @@
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
 #include "decoder/SapLibrary.h"
+#include "effects/EffectControls.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistBridge.h"
@@ -44,6 +45,8 @@ public:
     // The playlist window, shown and hidden by the PL key.
     void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
     audio::AudioLibrary& audio() { return audio_; }
+    // The effect keys, their actions, the EF key and the effect parameter window.
+    EffectControls& effects() { return *effects_; }
 
     // File intake of the load button.
     void LoadBClick();
@@ -76,6 +79,7 @@ private:
     void buildFace();
     void LoadSkin();
     void wireController();
+    void createEffects();
     void wirePresenter();
     void wireTickers();
     void wireFace();
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<SongPresenter> presenter_;
     std::unique_ptr<FileIntake> intake_;
+    EffectControls* effects_ = nullptr;  // a child of this window
     Shutdown shutdown_{audio_, sap_, playlist_};
     bool closed_ = false;
 

@@ -50,6 +50,7 @@ void MainWindow::FormCreate() {
     controller_->setPlaylist(&playlistBridge_);
     presenter_ = std::make_unique<SongPresenter>(*controller_, this);
     intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
+    createEffects();
     setAcceptDrops(true);
     face_->volumeBar()->setValue(controller_->VolumeLevel());
     wireController();
@@ -156,6 +157,13 @@ void MainWindow::wirePresenter() {
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     });
+}
+
+// The wanted effects go on every new stream before it plays.
+void MainWindow::createEffects() {
+    const PlaybackController* c = controller_.get();
+    effects_ = new EffectControls(audio_, [c] { return c->StreamHandle(); }, *face_, *this);
+    controller_->setEffectsHook(effects_->startHook());
 }
 
 void MainWindow::wireTickers() {

@@ -9,14 +9,15 @@
 
 #include "app/AnalyserTicker.h"
 #include "app/MarqueeTicker.h"
-#include "app/PlaylistBridge.h"
 #include "app/Shutdown.h"
 #include "app/SongClockTicker.h"
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
+#include "decoder/SapLibrary.h"
+#include "effects/EffectControls.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
-#include "playback/SapLibrary.h"
+#include "playback/PlaylistBridge.h"
 #include "playback/Settings.h"
 #include "playback/SongPresenter.h"
 #include "playback/SongTimer.h"
@@ -49,6 +50,8 @@ public:
     // The playlist window, shown and hidden by the PL key.
     void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
     audio::AudioLibrary& audio() { return audio_; }
+    // The effect keys, their actions, the EF key and the effect parameter window.
+    EffectControls& effects() { return *effects_; }
 
     // File intake of the load button.
     void LoadBClick();
@@ -86,6 +89,7 @@ private:
     void buildFace();
     void LoadSkin();
     void wireController();
+    void createEffects();
     void wirePresenter();
     void wireTickers();
     void wireFace();
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<PlaybackController> controller_;
     std::unique_ptr<SongPresenter> presenter_;
     std::unique_ptr<FileIntake> intake_;
+    EffectControls* effects_ = nullptr;  // a child of this window
     Shutdown shutdown_{audio_, sap_, playlist_};
     bool closed_ = false;
 

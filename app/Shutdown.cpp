@@ -1,7 +1,7 @@
 #include "app/Shutdown.h"
 
 #include "playlist/PlaylistFile.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 
 namespace nebrik {
 

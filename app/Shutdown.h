@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "audio/AudioLibrary.h"
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "playlist/PlaylistModel.h"
 
 namespace nebrik {

@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/io/FileIo.h"
 
 namespace nebrik {
 namespace {
@@ -16,11 +18,6 @@ constexpr quint32 kMaxPathBytes = 64 * 1024;
 constexpr int kConnectAttempts = 20;      // the running instance may still be starting up
 constexpr int kConnectRetryMs = 100;
 constexpr int kAnswerTimeoutMs = 60000;   // loading and starting a file is quick
-
-bool isExistingRegularFile(const char* path) {
-    struct stat st {};
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "core/AppTitle.h"
 #include "display/DataModule.h"
 #include "playback/Settings.h"
-#include "playlist/PlaylistWindow.h"
+#include "playlist/window/PlaylistWindow.h"
 #include "windows/PreferencesWindow.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "support/TestPaths.h"
 
 namespace {

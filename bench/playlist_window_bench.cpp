@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "playlist/PlaylistModel.h"
-#include "playlist/PlaylistWindow.h"
+#include "playlist/window/PlaylistWindow.h"
 
 namespace {
 

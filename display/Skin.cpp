@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "display/DataPaths.h"
+#include "core/DataPaths.h"
 #include "resources/pictures/PictureResources.h"
 
 namespace nebrik {

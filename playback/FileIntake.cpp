@@ -1,32 +1,27 @@
 #include "playback/FileIntake.h"
 
 #include <QItemSelectionModel>
-#include <sys/stat.h>
 
+#include "core/ProgramPaths.h"
+#include "core/io/FileIo.h"
 #include "playback/PlaybackController.h"
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "playlist/ProgramPaths.h"
 
 namespace nebrik {
-
-bool isExistingRegularFile(const QByteArray& path) {
-    struct stat st {};
-    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 FileIntake::FileIntake(PlaybackController& controller, PlaylistModel& playlist,
                        QItemSelectionModel* selection)
     : controller_(controller), playlist_(playlist), selection_(selection) {}
 
 void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
-    if (hasArgument && isExistingRegularFile(argument)) {
+    if (hasArgument && isExistingRegularFile(argument.constData())) {
         replacePlaylistWith(argument);
         return;
     }
     const QByteArray defaultPlaylist = defaultPlaylistPath();
-    if (isExistingRegularFile(defaultPlaylist)) AppendPlaylistFile(defaultPlaylist, playlist_);
+    if (isExistingRegularFile(defaultPlaylist.constData())) AppendPlaylistFile(defaultPlaylist, playlist_);
 }
 
 void FileIntake::LoadBFile(const QByteArray& fileName) {
@@ -40,7 +35,7 @@ void FileIntake::AddToPlaylist(const QByteArray& fileName, bool clearFirst) {
 }
 
 void FileIntake::handOver(const QByteArray& path) {
-    if (isExistingRegularFile(path)) replacePlaylistWith(path);
+    if (isExistingRegularFile(path.constData())) replacePlaylistWith(path);
 }
 
 // A playlist replaces the list and leaves playback alone; any other file is played at once.
@@ -57,7 +52,7 @@ void FileIntake::replacePlaylistWith(const QByteArray& path) {
 
 void FileIntake::dropFiles(const QList<QByteArray>& paths) {
     for (const QByteArray& path : paths) {
-        if (!isExistingRegularFile(path)) continue;
+        if (!isExistingRegularFile(path.constData())) continue;
         if (isSapName(QByteArrayView(path)))
             playlist_.AddEntry(path);
         else if (isPlaylistName(QByteArrayView(path)))

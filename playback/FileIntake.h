@@ -40,6 +40,4 @@ private:
     QItemSelectionModel* selection_;
 };
 
-bool isExistingRegularFile(const QByteArray& path);
-
 }  // namespace nebrik

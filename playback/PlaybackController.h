@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "audio/AudioLibrary.h"
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "playback/SubsongPosition.h"
 #include "playlist/SongInfo.h"
 

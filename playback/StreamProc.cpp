@@ -1,6 +1,6 @@
 #include "playback/StreamProc.h"
 
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 
 namespace nebrik {
 

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/ProgramPaths.h"
+#include "core/io/FileIo.h"
 #include "playlist/PlaylistModel.h"
-#include "playlist/ProgramPaths.h"
 
 namespace nebrik {
 
@@ -145,18 +146,6 @@ QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, in
     return text;
 }
 
-bool writeAll(int fd, QByteArrayView bytes) {
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(fd, bytes.data(), static_cast<size_t>(bytes.size()));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
 // A symbolic link stays a link: the file it points at is the one replaced.
 QByteArray followLinks(const QByteArray& name) {
     struct stat info {};
@@ -200,7 +189,7 @@ bool replaceFileAtomically(const QByteArray& target, QByteArrayView bytes, QStri
     if (::stat(target.constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
         ::fchmod(fd, previous.st_mode & 07777);
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -274,8 +263,7 @@ bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
     QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
     bool complete = true;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), static_cast<size_t>(chunk.size()));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = readRetrying(fd, chunk.data(), static_cast<std::size_t>(chunk.size()));
         if (got < 0) complete = false;
         if (got <= 0 || !parser.feed(QByteArrayView(chunk).first(got))) break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a 44100 Hz 16-bit stereo WAV file through a temporary file in the same folder that is
 // renamed over the target only once complete, so a failed or interrupted render leaves no
-// partial file. Header-only: the nebrik-render target builds from main.cpp alone.
+// partial file. Header-only.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "core/io/FileIo.h"
 
 namespace nebrik::render {
 
@@ -117,15 +119,7 @@ private:
     }
 
     bool writeAll(const void* data, std::size_t bytes) {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        while (bytes > 0) {
-            const ssize_t n = ::write(fd_, p, bytes);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return fail("cannot write " + tempPath_);
-            p += n;
-            bytes -= static_cast<std::size_t>(n);
-        }
-        return true;
+        return nebrik::writeAll(fd_, data, bytes) || fail("cannot write " + tempPath_);
     }
 
     bool fail(std::string what) {

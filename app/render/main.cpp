@@ -13,7 +13,7 @@
 #include "app/render/RenderOptions.h"
 #include "app/render/WavFile.h"
 #include "audio/AudioLibrary.h"
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 
 namespace {
 

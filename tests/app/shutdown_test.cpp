@@ -10,7 +10,7 @@
 #include "app/Shutdown.h"
 #include "playback/StreamProc.h"
 #include "playlist/PlaylistFile.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "support/TestPaths.h"
 
 namespace nebrik::test {

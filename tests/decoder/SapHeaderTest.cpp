@@ -6,7 +6,7 @@
 #include <random>
 
 #include "decoder/DecoderTestSupport.h"
-#include "playback/SapHeader.h"
+#include "decoder/SapHeader.h"
 
 namespace nebrik::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "decoder/DecoderTestSupport.h"
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 
 namespace nebrik::test {
 namespace {

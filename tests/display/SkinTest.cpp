@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "display/DataPaths.h"
+#include "core/DataPaths.h"
 #include "display/Skin.h"
 #include "support/TestPaths.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "playback/SapLibrary.h"
+#include "decoder/SapLibrary.h"
 #include "support/TestPaths.h"
 
 namespace nebrik::test {

@@ -6,11 +6,11 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 
-#include "app/PlaylistBridge.h"
+#include "playback/PlaylistBridge.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playlist/PlaylistFile.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {

@@ -15,7 +15,7 @@
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "playlist/ProgramPaths.h"
+#include "core/ProgramPaths.h"
 
 namespace nebrik {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
-#include <QListView>
 #include <set>
 
 #include "playlist/PlaylistModel.h"
@@ -213,9 +212,9 @@ TEST(PlaylistModel, RemovalSignalsDescribeTheChangeAndCurrentFollowsItsRow) {
 TEST(PlaylistModel, ViewSelectionDrivesRemovalAndChoice) {
     PlaylistModel model;
     fill(model, 5);
-    QListView view;
-    view.setModel(&model);
-    QItemSelectionModel* selection = view.selectionModel();
+    // The selection model a view over the model would own.
+    QItemSelectionModel viewSelection(&model);
+    QItemSelectionModel* selection = &viewSelection;
     selection->select(model.index(3), QItemSelectionModel::Select);
     selection->select(model.index(1), QItemSelectionModel::Select);
 

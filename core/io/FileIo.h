@@ -1,0 +1,31 @@
+#pragma once
+// Plain POSIX file access the layers share, without Qt so that the decoder and the renderer can
+// use it too. Any thread except the audio thread (these calls block on the disk).
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nebrik {
+
+// True when `path` names an existing regular file, links followed: no folder, pipe or device.
+bool isExistingRegularFile(const char* path);
+
+// read(2) that carries on when a signal interrupts it. -1 and errno on failure, 0 at the end.
+ssize_t readRetrying(int fd, void* buffer, std::size_t bytes);
+
+// Writes every byte, carrying on after signals. False and errno on failure.
+bool writeAll(int fd, const void* data, std::size_t bytes);
+
+struct WholeFile {
+    std::vector<std::uint8_t> bytes;
+    int error = 0;          // errno of the failure (EISDIR for a folder); 0 on success
+    bool tooLarge = false;  // the file is larger than the limit: nothing was read
+};
+
+// Reads a file of at most `maxBytes` in full. A file that shrinks while it is read yields what
+// was there; a read error keeps the bytes read so far and sets `error`.
+WholeFile readWholeFile(const char* path, std::size_t maxBytes);
+
+}  // namespace nebrik

@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "windows/InfoWindow.h"
+#include "windows/TrayIcon.h"
+
 namespace nebrik {
 namespace {
 
@@ -51,6 +54,7 @@ void MainWindow::FormCreate() {
     face_->volumeBar()->setValue(controller_->VolumeLevel);
     wireController();
     wireFace();
+    createAuxiliary();
     Timer1.setSingleShot(true);
     Timer1.setInterval(kAnalyserTickMs);
     Timer2.setInterval(kClockTickMs);
@@ -67,10 +71,8 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Steps whose pieces are not part of the player yet: the tray icon's start-up balloon, the file
-// types, and the settings file. Each stays a no-op until its piece arrives.
-void MainWindow::ShowStartupBalloon() {}
-void MainWindow::HideStartupBalloon() {}
+// Steps whose pieces are not part of the player yet: the file types and the settings file. Each
+// stays a no-op until its piece arrives.
 void MainWindow::RegisterFileTypes() {}
 void MainWindow::LoadSettings() {}
 void MainWindow::SaveSettings() {}

@@ -19,6 +19,7 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
     StopBClick();
     const TSapMusicInfo* info = sap_.sapLoadMusicFile(fileName.constData());
     SongLoaded = true;
+    LoadedFile = fileName;
     if (info == nullptr) {
         applyLoadFailure(fileName);
         return;

@@ -54,6 +54,7 @@ public:
     bool Playing = false;
     int RolledUp = 0;
     TsongInfo SongInfo;
+    QByteArray LoadedFile;  // the file of the last load, as given (also when it failed)
     QString MarqueeText;
     int MonoImageIndex = 3;
     int StereoImageIndex = 1;

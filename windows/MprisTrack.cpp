@@ -17,8 +17,17 @@ namespace {
 // SAP files are a few kilobytes; anything far larger is no tune.
 constexpr qint64 kMaxSapBytes = 16 * 1024 * 1024;
 
+// The header's values keep their quotation marks for the player's own display; desktops show
+// names without them.
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 QString titleOf(const MprisTrack& track) {
-    if (!track.song.Title.isEmpty()) return track.song.Title;
+    const QString title = unquoted(track.song.Title);
+    if (!title.isEmpty()) return title;
     return QFile::decodeName(track.fileName).section(QLatin1Char('/'), -1);
 }
 
@@ -36,8 +45,8 @@ QVariantMap MprisMetadata(const MprisTrack& track) {
                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/nebrik/track/") +
                                                    QString::number(track.serial))));
     map.insert(QStringLiteral("xesam:title"), titleOf(track));
-    if (!track.song.Author.isEmpty())
-        map.insert(QStringLiteral("xesam:artist"), QStringList{track.song.Author});
+    const QString artist = unquoted(track.song.Author);
+    if (!artist.isEmpty()) map.insert(QStringLiteral("xesam:artist"), QStringList{artist});
     map.insert(QStringLiteral("xesam:url"),
                QUrl::fromLocalFile(QFile::decodeName(track.fileName)).toString(QUrl::FullyEncoded));
     map.insert(QStringLiteral("xesam:trackNumber"), track.subsong + 1);

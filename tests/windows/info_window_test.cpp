@@ -18,11 +18,13 @@ QByteArray fixture(const char* name) {
     return QByteArray::fromStdString(test::tunePath(name).string());
 }
 
-QStringList linesOf(const InfoWindow& window) {
+// The four lines, joined with '|' so that a failure prints them readably.
+std::string linesOf(const InfoWindow& window) {
     QStringList lines;
     for (int k = 1; k <= 4; ++k) lines.append(window.label(k)->text());
-    return lines;
+    return lines.join(QLatin1Char('|')).toStdString();
 }
+std::string joined(const QStringList& lines) { return lines.join(QLatin1Char('|')).toStdString(); }
 
 // A stand-in main window of the real size; the information window only reads its geometry.
 struct MainStandIn {
@@ -56,9 +58,7 @@ protected:
 };
 
 TEST_F(InfoWindowLoads, BeforeTheFirstSongTheLinesShowTheirBarePrefixes) {
-    EXPECT_EQ(linesOf(stand.info),
-              (QStringList{QStringLiteral("Author :"), QStringLiteral("Title  :"),
-                           QStringLiteral("Datev  :"), QStringLiteral("Datev  :")}));
+    EXPECT_EQ(linesOf(stand.info), "Author :|Title  :|Datev  :|Datev  :");
 }
 
 struct LoadCase {
@@ -69,23 +69,23 @@ struct LoadCase {
 TEST_F(InfoWindowLoads, EveryLoadRefillsTheLinesShownOrNot) {
     const LoadCase cases[] = {
         {"mono3.sap",
-         {QStringLiteral("Author : Nebrik team"), QStringLiteral("Title  : Three Tones"),
+         {QStringLiteral("Author : \"Nebrik team\""), QStringLiteral("Title  : \"Three Tones\""),
           QStringLiteral("Date   : 2026"), QStringLiteral("Mono")}},
         {"stereo.sap",
-         {QStringLiteral("Author : Nebrik team"), QStringLiteral("Title  : Left and Right"),
+         {QStringLiteral("Author : \"Nebrik team\""), QStringLiteral("Title  : \"Left and Right\""),
           QStringLiteral("Date   : 2026"), QStringLiteral("Stero")}},
         {"mono3.sap",
-         {QStringLiteral("Author : Nebrik team"), QStringLiteral("Title  : Three Tones"),
+         {QStringLiteral("Author : \"Nebrik team\""), QStringLiteral("Title  : \"Three Tones\""),
           QStringLiteral("Date   : 2026"), QStringLiteral("Mono")}},
     };
     for (const LoadCase& c : cases) {
         controller->LoadSong(fixture(c.tune));
-        EXPECT_EQ(linesOf(stand.info), c.lines) << c.tune << " while hidden";
+        EXPECT_EQ(linesOf(stand.info), joined(c.lines)) << c.tune << " while hidden";
     }
     // Opened later, it shows the song loaded while it was closed.
     stand.info.acInfoExecute();
     EXPECT_TRUE(stand.info.isVisible());
-    EXPECT_EQ(linesOf(stand.info), cases[2].lines);
+    EXPECT_EQ(linesOf(stand.info), joined(cases[2].lines));
 }
 
 TEST(InfoTexts, PrefixesAreNineCharactersWithTheColonEighth) {

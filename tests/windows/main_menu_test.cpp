@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QSignalSpy>
-#include <QTest>
 #include <memory>
 
 #include "windows/MainMenu.h"
@@ -155,14 +153,16 @@ TEST(MainMenu, ItemsExecuteTheirActionsAndPlayDoesNothing) {
     menu.MainMenuPopup();
     const QStringList checkedBefore = checkedItems(menu);
     for (const ItemCase& c : cases) {
-        std::vector<std::unique_ptr<QSignalSpy>> spies;
-        for (QAction* action : actions.all)
-            spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+        std::vector<int> triggered(std::size_t(actions.all.size()), 0);
+        QObject counting;
+        for (int k = 0; k < int(actions.all.size()); ++k)
+            QObject::connect(actions.all[k], &QAction::triggered, &counting,
+                             [&triggered, k] { ++triggered[std::size_t(k)]; });
         QAction* item = menu.item(QLatin1String(c.item));
         ASSERT_NE(item, nullptr) << c.item;
         item->trigger();
-        for (int k = 0; k < int(spies.size()); ++k)
-            EXPECT_EQ(spies[std::size_t(k)]->count(), k == c.action ? 1 : 0)
+        for (int k = 0; k < int(triggered.size()); ++k)
+            EXPECT_EQ(triggered[std::size_t(k)], k == c.action ? 1 : 0)
                 << c.item << " -> action " << k;
     }
     QAction* play = menu.item(QStringLiteral("Play1"));

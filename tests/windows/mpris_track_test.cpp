@@ -29,8 +29,9 @@ TEST(MprisTrack, MetadataOfALoadedSubsong) {
     track.loaded = true;
     track.fileName = fixture("shortsilent.sap");
     track.subsong = 0;
-    track.song.Author = QStringLiteral("Nebrik team");
-    track.song.Title = QStringLiteral("Two Seconds");
+    // As the header gives them, in quotation marks.
+    track.song.Author = QStringLiteral("\"Nebrik team\"");
+    track.song.Title = QStringLiteral("\"Two Seconds\"");
     track.lengthMs = SubsongLengthMs(track.fileName, 0);
     const QVariantMap map = MprisMetadata(track);
     EXPECT_EQ(map.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
@@ -47,9 +48,13 @@ TEST(MprisTrack, WithoutATitleTheFileNameStandsIn) {
     MprisTrack track;
     track.loaded = true;
     track.fileName = "/music/some tune.sap";
+    track.song.Title = QStringLiteral("\"\"");
+    track.song.Author = QStringLiteral("\"");
     const QVariantMap map = MprisMetadata(track);
     EXPECT_EQ(map.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("some tune.sap"));
-    EXPECT_FALSE(map.contains(QStringLiteral("xesam:artist")));
+    EXPECT_EQ(map.value(QStringLiteral("xesam:artist")).toStringList(),
+              QStringList{QStringLiteral("\"")})
+        << "a lone mark is no pair";
     EXPECT_FALSE(map.contains(QStringLiteral("mpris:length")));
     EXPECT_EQ(map.value(QStringLiteral("xesam:url")).toString(),
               QStringLiteral("file:///music/some%20tune.sap"));

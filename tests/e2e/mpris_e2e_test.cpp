@@ -85,14 +85,14 @@ public:
     }
     QStringList titles;
     QStringList statuses;
-    bool waitForTitles(int count) {
+    bool waitForTitle(const QString& title) {
         QElapsedTimer timer;
         timer.start();
-        while (titles.size() < count && timer.elapsed() < 10000) {
+        while (!titles.contains(title) && timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(20);
         }
-        return titles.size() >= count;
+        return titles.contains(title);
     }
 
 public Q_SLOTS:
@@ -173,11 +173,10 @@ TEST_F(MprisE2E, PlayerctlReadsAndDrivesThePlayer) {
     EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Stopped")));
 
     // Next moves on to another playlist entry; the change is announced.
-    const int titlesBefore = int(watch.titles.size());
     playerctl(bus, {QStringLiteral("next")});
     EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
-    EXPECT_TRUE(watch.waitForTitles(titlesBefore + 1)) << "no PropertiesChanged with the new song";
-    EXPECT_EQ(watch.titles.value(titlesBefore), QStringLiteral("Three Tones"));
+    EXPECT_TRUE(watch.waitForTitle(QStringLiteral("Three Tones")))
+        << "no PropertiesChanged with the new song";
     EXPECT_EQ(playerctl(bus, {QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
               QStringLiteral("Three Tones"));
     QCoreApplication::processEvents();

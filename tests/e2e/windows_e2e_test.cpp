@@ -213,7 +213,14 @@ TEST_F(WindowsE2E, AClickOnTheTrayIconHidesAndShowsTheMainWindow) {
     PlayerEnvironment env;
     PlayerProcess player(env);
     ASSERT_TRUE(player.start({}));
-    const QString main = player.waitForWindow();
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+    // The docked icon is a window of the player too: the main window is the one of its size.
+    QString main;
+    for (int i = 0; i < 50 && main.isEmpty(); ++i) {
+        for (const QString& id : visibleWindows(player.pid()))
+            if (geometryOf(id).width == kMainWidth) main = id;
+        QThread::msleep(100);
+    }
     ASSERT_FALSE(main.isEmpty());
     QThread::msleep(500);  // the icon docks into the tray
     const Geometry t = geometryOf(tray.window());

@@ -230,6 +230,13 @@ TEST_F(WindowsE2E, AClickOnTheTrayIconHidesAndShowsTheMainWindow) {
     clickIn(tray.window(), 8, t.height / 2);
     EXPECT_FALSE(waitForWindowOf(player.pid(), QStringLiteral("Nebrik")).isEmpty())
         << "the second click did not show it again";
+
+    // A right-click on the icon opens the player's menu.
+    const QStringList before = visibleWindows(player.pid());
+    clickIn(tray.window(), 8, t.height / 2, 3);
+    const QString menu = waitForWindowOf(player.pid(), {}, before);
+    ASSERT_FALSE(menu.isEmpty()) << "no menu on a right-click on the icon";
+    EXPECT_GT(geometryOf(menu).height, 60);
 }
 
 TEST_F(WindowsE2E, WithoutATrayHostThePlayerRunsAndSaysSoOnce) {

@@ -13,6 +13,8 @@
 #include <QScreen>
 
 #include "core/AppTitle.h"
+#include "windows/InfoWindow.h"
+#include "windows/TrayIcon.h"
 
 namespace nebrik {
 namespace {
@@ -55,6 +57,7 @@ void MainWindow::FormCreate() {
     wireTickers();
     wireFace();
     shutdown_.setSettingsWriter([this] { return SaveSettings(); });
+    createAuxiliary();
     marqueeTicker_->start();
     RegisterFileTypes();
     controller_->ResetSongClock();
@@ -64,10 +67,8 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Steps whose pieces are not part of the player yet: the tray icon's start-up balloon, the file
-// types, and the settings file. Each stays a no-op until its piece arrives.
-void MainWindow::ShowStartupBalloon() {}
-void MainWindow::HideStartupBalloon() {}
+// Steps whose pieces are not part of the player yet: the file types and the settings file. Each
+// stays a no-op until its piece arrives.
 void MainWindow::RegisterFileTypes() {}
 void MainWindow::LoadSettings() {}
 QString MainWindow::SaveSettings() { return {}; }

@@ -19,6 +19,7 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
     const TSapMusicInfo* info = sap_.sapLoadMusicFile(fileName.constData());
     songLoaded_ = true;
     loadedEntryPosition_ = playlist_ ? playlist_->currentItemPosition() : -1;
+    loadedFile_ = fileName;
     if (info == nullptr) {
         applyLoadFailure(fileName);
         return;

@@ -51,6 +51,8 @@ public:
     const TsongInfo& SongInfo() const { return songInfo_; }
     // 0-based playlist position of the loaded entry when it was loaded, or -1.
     int loadedEntryPosition() const { return loadedEntryPosition_; }
+    // The file of the last load, as given (also when it failed).
+    const QByteArray& LoadedFile() const { return loadedFile_; }
     // Why the loaded file cannot play (empty when it can); nothing plays while it is set.
     const QString& LoadError() const { return loadError_; }
     // What the decoder warned about while loading (empty when nothing).
@@ -87,6 +89,7 @@ private:
     bool songLoaded_ = false;
     TsongInfo songInfo_;
     int loadedEntryPosition_ = -1;
+    QByteArray loadedFile_;
     QString loadError_;
     QString loadWarning_;
 

@@ -16,6 +16,8 @@
 #include "core/AppTitle.h"
 #include "windows/FileTypes.h"
 #include "windows/PreferencesWindow.h"
+#include "windows/InfoWindow.h"
+#include "windows/TrayIcon.h"
 
 namespace nebrik {
 namespace {
@@ -57,12 +59,8 @@ void MainWindow::FormCreate() {
     wirePresenter();
     wireTickers();
     wireFace();
-    acPreferences = new QAction(QStringLiteral("Preferences"), this);
-    acPreferences->setObjectName(QStringLiteral("acPreferences"));
-    acPreferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    addAction(acPreferences);
-    connect(acPreferences, &QAction::triggered, this, &MainWindow::acPreferencesExecute);
     shutdown_.setSettingsWriter([this] { return SaveSettings(); });
+    createAuxiliary();
     marqueeTicker_->start();
     RegisterFileTypes();
     controller_->ResetSongClock();
@@ -71,10 +69,6 @@ void MainWindow::FormCreate() {
         move(screen->geometry().center() - rect().center());
     HideStartupBalloon();
 }
-
-// The tray icon's start-up balloon is not part of the player yet; it stays a no-op until then.
-void MainWindow::ShowStartupBalloon() {}
-void MainWindow::HideStartupBalloon() {}
 
 // Written at every start, so a moved program is found again; a failure is shown and start-up
 // goes on.
@@ -95,6 +89,8 @@ void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     });
     connect(controller_.get(), &PlaybackController::subsongSelected, this,
             [this](int song) { songTimer_->subsongSelected(sap_.songLengthMs(song)); });
+    connect(menuActions_.acPreferences, &QAction::triggered, this,
+            &MainWindow::acPreferencesExecute);
     // The silence test goes on while the analyser cannot be seen, so a song that plays is never
     // taken for silent because the window was rolled up.
     analyserTicker_->setSpectrumWantedWhileHidden(true);

@@ -22,14 +22,19 @@
 #include "playback/SongPresenter.h"
 #include "playback/SongTimer.h"
 #include "playlist/PlaylistModel.h"
+#include "windows/MainMenu.h"
 
 class QAbstractButton;
 class QAction;
 class QItemSelectionModel;
+class QKeySequence;
 
 namespace nebrik {
 
 class TNebrikConfig;
+class InfoWindow;
+class MprisService;
+class TrayIcon;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -52,6 +57,15 @@ public:
     audio::AudioLibrary& audio() { return audio_; }
     // The effect keys, their actions, the EF key and the effect parameter window.
     EffectControls& effects() { return *effects_; }
+
+    // The information window, the popup menu, the tray icon, the about box and the desktop's
+    // media controls (MainWindowAuxiliary.cpp).
+    InfoWindow& infoWindow() { return *infoWindow_; }
+    MainMenu& mainMenu() { return *mainMenu_; }
+    TrayIcon& trayIcon() { return *TrayIcon_; }
+    const MainMenuActions& menuActions() const { return menuActions_; }
+    // The effect parameter window, whose visibility the menu ticks.
+    void setEffectsParamsWindow(QWidget* window) { effectsParamsWindow_ = window; }
 
     // File intake of the load button.
     void LoadBClick();
@@ -104,6 +118,14 @@ private:
     void acPreferencesExecute();
     void FormClose();
 
+    // Auxiliary windows, menu, tray and media controls (MainWindowAuxiliary.cpp).
+    void createAuxiliary();
+    void createMenuActions();
+    void createIntegrationActions();
+    QAction* addMainAction(const QString& caption, const QKeySequence& shortcut);
+    MainMenuState menuState() const;
+    void registerMediaControls();
+
     SapLibrary sap_;
     audio::AudioLibrary audio_;
     PlaylistModel playlist_;
@@ -121,12 +143,18 @@ private:
     std::unique_ptr<MarqueeTicker> marqueeTicker_;      // 250 ms: scrolling title
     std::unique_ptr<SongTimer> songTimer_;  // clock, limits and silence: when to move on
     TNebrikConfig* preferences_ = nullptr;
-    QAction* acPreferences = nullptr;
     bool settingsLoaded_ = false;
 
     PlayerFace* face_ = nullptr;
     QWidget* playlistWindow_ = nullptr;
     QSize fullSize_;
+
+    std::unique_ptr<TrayIcon> TrayIcon_;
+    std::unique_ptr<InfoWindow> infoWindow_;
+    MainMenuActions menuActions_;
+    MainMenu* mainMenu_ = nullptr;
+    MprisService* mpris_ = nullptr;
+    QWidget* effectsParamsWindow_ = nullptr;
 };
 
 }  // namespace nebrik

@@ -20,6 +20,7 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
     const TSapMusicInfo* info = sap_.sapLoadMusicFile(fileName.constData());
     songLoaded_ = true;
     loadedEntryPosition_ = playlist_ ? playlist_->currentItemPosition() : -1;
+    loadedFile_ = fileName;
     if (info == nullptr) {
         applyLoadFailure(fileName);
         return;
@@ -101,6 +102,10 @@ bool PlaybackController::playNextPick() {
 void PlaybackController::VolumeBarChange(int value) {
     volumeLevel_ = value;
     audio_.setVolume(volumeLevel_);
+}
+
+int PlaybackController::songClockSeconds() const {
+    return songTimer_ ? static_cast<int>(songTimer_->songClockSeconds()) : 0;
 }
 
 void PlaybackController::ResetSongClock() {

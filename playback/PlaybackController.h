@@ -42,6 +42,8 @@ public:
     // The song timer owns the elapsed playing time; Start and Stop set it back to 0.
     void setSongTimer(SongTimer* timer) { songTimer_ = timer; }
     void ResetSongClock();
+    // Whole seconds of the song clock (0 without a song timer).
+    int songClockSeconds() const;
 
     // Song state: what is loaded and how it went.
     audio::StreamHandle StreamHandle() const { return streamHandle_; }
@@ -51,6 +53,8 @@ public:
     const TsongInfo& SongInfo() const { return songInfo_; }
     // 0-based playlist position of the loaded entry when it was loaded, or -1.
     int loadedEntryPosition() const { return loadedEntryPosition_; }
+    // The file of the last load, as given (also when it failed).
+    const QByteArray& LoadedFile() const { return loadedFile_; }
     // Why the loaded file cannot play (empty when it can); nothing plays while it is set.
     const QString& LoadError() const { return loadError_; }
     // What the decoder warned about while loading (empty when nothing).
@@ -88,6 +92,7 @@ private:
     bool songLoaded_ = false;
     TsongInfo songInfo_;
     int loadedEntryPosition_ = -1;
+    QByteArray loadedFile_;
     QString loadError_;
     QString loadWarning_;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "playback/SapHeader.h"
+#include "decoder/SapHeader.h"
 
 namespace nebrik {
 namespace {

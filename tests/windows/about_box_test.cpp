@@ -47,7 +47,7 @@ TEST(AboutBox, NamesTheLibrariesWithTheirRunTimeVersions) {
         QStringLiteral("%1.%2.%3").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
     EXPECT_EQ(lines[0], QStringLiteral("Used:"));
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^  - libgme v \\d+\\.\\d+\\.\\d+ by Shay Green$"))
+        QRegularExpression(QStringLiteral("^  - libgme v \\d+\\.\\d+\\.\\d+$"))
             .match(lines[1])
             .hasMatch())
         << qPrintable(lines[1]);

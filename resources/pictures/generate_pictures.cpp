@@ -534,19 +534,19 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
     QString out;
     QTextStream svg(&out);
     const QString c = svgColor(ink);
-    svg << QString("<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
+    svg << QStringLiteral("<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
                .arg(x)
                .arg(y)
                .arg(scale)
                .arg(c);
-    svg << QString("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" stroke-width=\"%4\"/>\n")
+    svg << QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" stroke-width=\"%4\"/>\n")
                .arg(kRingCx)
                .arg(kRingCy)
                .arg(kRingRadius)
                .arg(kRingPen);
     const double a = kWaveSpanDeg * M_PI / 180.0;
     for (double r : kWaveRadii) {
-        svg << QString("<path d=\"M %1 %2 A %3 %3 0 0 1 %4 %5\" stroke-width=\"%6\"/>\n")
+        svg << QStringLiteral("<path d=\"M %1 %2 A %3 %3 0 0 1 %4 %5\" stroke-width=\"%6\"/>\n")
                    .arg(kRingCx + r * std::cos(a))
                    .arg(kRingCy - r * std::sin(a))
                    .arg(r)
@@ -555,14 +555,14 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
                    .arg(kWavePen);
     }
     for (int i = 0; i < 2; ++i) {
-        svg << QString("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
+        svg << QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
                    .arg(stemX(kHeads[i]))
                    .arg(kHeads[i].cy)
                    .arg(kStemTopY[i] + 1)
                    .arg(kStemPen);
     }
     const double x0 = stemX(kHeads[0]) - kStemPen / 2, x1 = stemX(kHeads[1]) + kStemPen / 2;
-    svg << QString("<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
+    svg << QStringLiteral("<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
                .arg(x0)
                .arg(kStemTopY[0])
                .arg(x1)
@@ -571,7 +571,7 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
                .arg(kStemTopY[0] + kBeamThickness)
                .arg(c);
     for (const NoteHead& head : kHeads) {
-        svg << QString(
+        svg << QStringLiteral(
                    "<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" transform=\"rotate(%5 %1 "
                    "%2)\" fill=\"%6\" stroke=\"none\"/>\n")
                    .arg(head.cx)
@@ -586,10 +586,10 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
 }
 
 QString svgDocument(const QString& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\" "
-           "viewBox=\"0 0 128 128\">\n" +
-           body + "</svg>\n";
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
+                          "height=\"128\" viewBox=\"0 0 128 128\">\n") +
+           body + QStringLiteral("</svg>\n");
 }
 
 // Emblem box fitted as in emblemInto(), for SVG coordinates.
@@ -605,10 +605,10 @@ QString programSvg() {
     const QRectF lcd = body.adjusted(s * 0.09, s * 0.09, -s * 0.09, -s * 0.09);
     QString body_;
     body_ +=
-        "<defs><linearGradient id=\"slate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+        QStringLiteral("<defs><linearGradient id=\"slate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#5c5c80\"/><stop offset=\"1\" "
-        "stop-color=\"#2c2c40\"/></linearGradient></defs>\n";
-    body_ += QString(
+        "stop-color=\"#2c2c40\"/></linearGradient></defs>\n");
+    body_ += QStringLiteral(
                  "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
                  "fill=\"url(#slate)\" stroke=\"#c0c0c0\" stroke-width=\"4\"/>\n")
                  .arg(body.x())
@@ -616,7 +616,7 @@ QString programSvg() {
                  .arg(body.width())
                  .arg(body.height())
                  .arg(s * 0.12);
-    body_ += QString(
+    body_ += QStringLiteral(
                  "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
                  "fill=\"#000000\"/>\n")
                  .arg(lcd.x())
@@ -635,10 +635,10 @@ QString fileSvg(bool playlist) {
     const double fold = s * 0.22;
     QString body;
     body +=
-        "<defs><linearGradient id=\"paper\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+        QStringLiteral("<defs><linearGradient id=\"paper\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#ffffff\"/><stop offset=\"1\" "
-        "stop-color=\"#d0d2de\"/></linearGradient></defs>\n";
-    body += QString(
+        "stop-color=\"#d0d2de\"/></linearGradient></defs>\n");
+    body += QStringLiteral(
                 "<path d=\"M %1 %2 L %3 %2 L %4 %5 L %4 %6 L %1 %6 Z\" fill=\"url(#paper)\" "
                 "stroke=\"#505064\" stroke-width=\"4\"/>\n")
                 .arg(left)
@@ -647,7 +647,7 @@ QString fileSvg(bool playlist) {
                 .arg(right)
                 .arg(top + fold)
                 .arg(bottom);
-    body += QString(
+    body += QStringLiteral(
                 "<path d=\"M %1 %2 L %1 %3 L %4 %3\" fill=\"#b0b2c4\" stroke=\"#505064\" "
                 "stroke-width=\"4\"/>\n")
                 .arg(right - fold)
@@ -667,7 +667,7 @@ QString fileSvg(bool playlist) {
             for (int row = 0; row < 5; ++row) {
                 for (int col = 0; col < 3; ++col) {
                     if (glyph.rows[row][col] != '#') continue;
-                    body += QString(
+                    body += QStringLiteral(
                                 "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" "
                                 "fill=\"#dc0000\"/>\n")
                                 .arg(x0 + (i * 4 + col) * scale)
@@ -686,7 +686,7 @@ bool failed = false;
 
 void save(const QImage& image, const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray format = path.endsWith(".bmp") ? "BMP" : "PNG";
+    const QByteArray format = path.endsWith(QLatin1String(".bmp")) ? "BMP" : "PNG";
     const QImage toSave = format == "BMP" ? image.convertToFormat(QImage::Format_RGB888) : image;
     if (!toSave.save(path, format.constData())) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -711,32 +711,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString pictures = out + "/pictures/";
-    save(numbersList(), pictures + "numbers.png");
-    save(marqueeStrip(), pictures + "display_l.png");
-    save(monoStereoList(), pictures + "mono_ster_l.png");
-    save(ledKeyList("EF"), pictures + "effects_l.png");
-    save(ledKeyList("PL"), pictures + "play_l.png");
-    save(marqueeFont(), pictures + "text.png");
-    save(lcdBackground(), pictures + "atari2.png");
-    save(sliderThumb(), pictures + "slider_thumb.png");
-    save(sliderRuler(), pictures + "slider_ruler.png");
+    const QString pictures = out + QStringLiteral("/pictures/");
+    save(numbersList(), pictures + QStringLiteral("numbers.png"));
+    save(marqueeStrip(), pictures + QStringLiteral("display_l.png"));
+    save(monoStereoList(), pictures + QStringLiteral("mono_ster_l.png"));
+    save(ledKeyList("EF"), pictures + QStringLiteral("effects_l.png"));
+    save(ledKeyList("PL"), pictures + QStringLiteral("play_l.png"));
+    save(marqueeFont(), pictures + QStringLiteral("text.png"));
+    save(lcdBackground(), pictures + QStringLiteral("atari2.png"));
+    save(sliderThumb(), pictures + QStringLiteral("slider_thumb.png"));
+    save(sliderRuler(), pictures + QStringLiteral("slider_ruler.png"));
     const QImage skin = defaultSkin();
-    save(skin, pictures + "buttons.png");
-    save(skin, out + "/skin/default/buttons.bmp");
+    save(skin, pictures + QStringLiteral("buttons.png"));
+    save(skin, out + QStringLiteral("/skin/default/buttons.bmp"));
 
     for (int size : {16, 32, 48, 64, 128}) {
-        const QString dir = QString("%1/icons/hicolor/%2x%2/").arg(out).arg(size);
+        const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/").arg(out).arg(size);
         const bool tiny = size == 16;
-        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size), dir + "apps/nebrik.png");
+        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size), dir + QStringLiteral("apps/nebrik.png"));
         save(tiny ? iconFromTable(kSapIcon16) : fileIcon(size, false),
-             dir + "mimetypes/nebrik-sap.png");
+             dir + QStringLiteral("mimetypes/nebrik-sap.png"));
         save(tiny ? iconFromTable(kPlaylistIcon16) : fileIcon(size, true),
-             dir + "mimetypes/nebrik-playlist.png");
+             dir + QStringLiteral("mimetypes/nebrik-playlist.png"));
     }
-    const QString scalable = out + "/icons/hicolor/scalable/";
-    saveText(programSvg(), scalable + "apps/nebrik.svg");
-    saveText(fileSvg(false), scalable + "mimetypes/nebrik-sap.svg");
-    saveText(fileSvg(true), scalable + "mimetypes/nebrik-playlist.svg");
+    const QString scalable = out + QStringLiteral("/icons/hicolor/scalable/");
+    saveText(programSvg(), scalable + QStringLiteral("apps/nebrik.svg"));
+    saveText(fileSvg(false), scalable + QStringLiteral("mimetypes/nebrik-sap.svg"));
+    saveText(fileSvg(true), scalable + QStringLiteral("mimetypes/nebrik-playlist.svg"));
     return failed ? 1 : 0;
 }

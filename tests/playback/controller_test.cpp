@@ -70,8 +70,8 @@ TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     EXPECT_FALSE(controller->SongInfo.Author.isEmpty());
     EXPECT_EQ(controller->MonoImageIndex, 2);
     EXPECT_EQ(controller->StereoImageIndex, 1);
-    EXPECT_TRUE(controller->MarqueeText.startsWith(QString(30, QLatin1Char(' ')) + "*** "));
-    EXPECT_TRUE(controller->MarqueeText.endsWith(" ***"));
+    EXPECT_TRUE(controller->MarqueeText.startsWith(QString(30, QLatin1Char(' ')) + QLatin1String("*** ")));
+    EXPECT_TRUE(controller->MarqueeText.endsWith(QLatin1String(" ***")));
 
     controller->LoadSong(fixture("stereo.sap"));
     EXPECT_EQ(controller->MonoImageIndex, 3);

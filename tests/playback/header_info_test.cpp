@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"utf8_text", "AUTHOR \"Łukasz\"\r\nNAME \"Żółw\"\r\nDATE \"2001\"", 0,
                    "\"Łukasz\"", "\"Żółw\"", "2001", false},
         HeaderCase{"no_text", "", 1, "", "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HeaderInfo, NullTextClearsEverything) {
     TsongInfo info{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("d"), true};

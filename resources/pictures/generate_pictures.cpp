@@ -20,13 +20,23 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "PixelTables.h"
+#include "resources/pictures/PictureCatalogue.h"
+#include "resources/pictures/PixelTables.h"
 
 namespace {
 
 using namespace nebrik::pictures;
+
+static_assert(kTextPicture.count == kMarqueeCellCount, "one marquee font cell per glyph cell");
+static_assert(kNumbersPicture.count == static_cast<int>(kDigitSegments.size()),
+              "one clock digit cell per segment pattern");
+static_assert(kNumbersPicture.cellHeight == static_cast<int>(kSegmentMap.size()),
+              "the segment map covers a whole digit cell");
+static_assert(kButtonsPicture.count == static_cast<int>(std::size(kSkinSymbols)),
+              "one symbol per skin cell");
 
 // ---- colours -------------------------------------------------------------------------------
 
@@ -190,9 +200,10 @@ void drawEmblem(QPainter& painter, const QColor& ink) {
 }
 
 QImage lcdBackground() {
-    QImage lcd = opaqueImage(96, 45, kLcdBlack);
-    for (int y = 0; y < 45; y += 2) {
-        for (int x = 0; x < 96; x += 2) lcd.setPixelColor(x, y, kLcdDot);
+    constexpr int width = kAtari2Picture.width(), height = kAtari2Picture.height();
+    QImage lcd = opaqueImage(width, height, kLcdBlack);
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; x += 2) lcd.setPixelColor(x, y, kLcdDot);
     }
     // The watermark is drawn smooth and then cut at half coverage: cleaner pixel curves than
     // drawing without antialiasing.
@@ -220,11 +231,11 @@ QImage lcdBackground() {
     }
     // The bars' frame: dotted blue upright, dotted blue and cyan floor.
     for (int y = 16; y <= 42; y += 2) lcd.setPixelColor(9, y, QColor(0, 0, 255));
-    for (int x = 9; x <= 95; ++x) {
+    for (int x = 9; x <= width - 1; ++x) {
         lcd.setPixelColor(x, 42, (x % 2 == 1) ? QColor(0, 0, 255) : QColor(0, 200, 255));
     }
-    fillRect(lcd, 95, 0, 1, 45, kLcdEdgeGrey);
-    fillRect(lcd, 0, 44, 96, 1, kLcdEdgeGrey);
+    fillRect(lcd, width - 1, 0, 1, height, kLcdEdgeGrey);
+    fillRect(lcd, 0, height - 1, width, 1, kLcdEdgeGrey);
     return lcd;
 }
 
@@ -233,12 +244,13 @@ QImage lcdBackground() {
 // Digits sit at odd x and even y of the LCD, so the cell carries the LCD's dots at odd columns
 // of even rows and blends into it.
 QImage clockDigit(const char* litSegments) {
-    QImage cell = opaqueImage(9, 13, kLcdBlack);
-    for (int y = 0; y < 13; y += 2) {
-        for (int x = 1; x < 9; x += 2) cell.setPixelColor(x, y, kLcdDot);
+    constexpr int width = kNumbersPicture.cellWidth, height = kNumbersPicture.cellHeight;
+    QImage cell = opaqueImage(width, height, kLcdBlack);
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 1; x < width; x += 2) cell.setPixelColor(x, y, kLcdDot);
     }
-    for (int y = 0; y < 13; ++y) {
-        for (int x = 0; x < 9; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const char segment = kSegmentMap[y][x];
             if (segment == '.') continue;
             const bool lit = std::strchr(litSegments, segment) != nullptr;
@@ -255,18 +267,20 @@ QImage numbersList() {
 }
 
 QImage marqueeStrip() {
-    QImage strip = opaqueImage(160, 15, kFontPaper);
-    bevel(strip, 0, 0, 160, 15, QColor(20, 20, 30), QColor(132, 132, 156));
-    bevel(strip, 1, 1, 158, 13, QColor(0, 0, 0), QColor(36, 36, 50));
+    constexpr int width = kDisplayLPicture.width(), height = kDisplayLPicture.height();
+    QImage strip = opaqueImage(width, height, kFontPaper);
+    bevel(strip, 0, 0, width, height, QColor(20, 20, 30), QColor(132, 132, 156));
+    bevel(strip, 1, 1, width - 2, height - 2, QColor(0, 0, 0), QColor(36, 36, 50));
     return strip;
 }
 
 QImage marqueeFont() {
-    QImage font = opaqueImage(5 * kMarqueeCellCount, 6, kFontPaper);
+    constexpr int cellWidth = kTextPicture.cellWidth, height = kTextPicture.cellHeight;
+    QImage font = opaqueImage(kTextPicture.width(), height, kFontPaper);
     std::vector<bool> seen(kMarqueeCellCount, false);
     for (const MarqueeGlyph& glyph : kMarqueeGlyphs) {
         seen[glyph.index] = true;
-        stamp(font, 5 * glyph.index, 0, glyph.rows, 6, kFontInk);
+        stamp(font, cellWidth * glyph.index, 0, glyph.rows, height, kFontInk);
     }
     for (int i = 0; i < kMarqueeCellCount; ++i) {
         if (!seen[i]) {
@@ -278,9 +292,10 @@ QImage marqueeFont() {
 }
 
 QImage indicator(const char* word, bool lit) {
-    QImage cell = opaqueImage(29, 12, QColor(6, 6, 10));
-    bevel(cell, 0, 0, 29, 12, QColor(24, 24, 36), QColor(128, 128, 152));
-    const int x = (29 - labelWidth(word) + 1) / 2;
+    constexpr int width = kMonoSterLPicture.cellWidth, height = kMonoSterLPicture.cellHeight;
+    QImage cell = opaqueImage(width, height, QColor(6, 6, 10));
+    bevel(cell, 0, 0, width, height, QColor(24, 24, 36), QColor(128, 128, 152));
+    const int x = (width - labelWidth(word) + 1) / 2;
     stampLabel(cell, x, 4, word, lit ? kLabelLit : kLabelUnlit);
     if (lit) {
         // A faint glow row under the lit word, as an LCD segment bleeding light.
@@ -298,7 +313,10 @@ QImage monoStereoList() {
 
 // A 23 x 12 grey key with two letters and an LED; pressed keys sink by one pixel.
 QImage ledKey(const char* letters, bool pressed, bool ledLit) {
-    QImage key = opaqueImage(23, 12, kButtonFace);
+    static_assert(kEffectsLPicture.cellWidth == 23 && kEffectsLPicture.cellHeight == 12 &&
+                      kPlayLPicture.cellWidth == 23 && kPlayLPicture.cellHeight == 12,
+                  "the key is drawn for a 23 x 12 cell");
+    QImage key = opaqueImage(kPlayLPicture.cellWidth, kPlayLPicture.cellHeight, kButtonFace);
     if (pressed) {
         fillRect(key, 1, 1, 21, 10, QColor(176, 176, 186));
         bevel(key, 0, 0, 23, 12, kButtonDark, kButtonLight);
@@ -330,7 +348,9 @@ QImage ledKeyList(const char* letters) {
 // ---- slider --------------------------------------------------------------------------------
 
 QImage sliderRuler() {
-    QImage ruler(12, 9, QImage::Format_ARGB32);
+    static_assert(kSliderRulerPicture.width() == 12 && kSliderRulerPicture.height() == 9,
+                  "the ruler is drawn for 12 x 9 pixels");
+    QImage ruler(kSliderRulerPicture.width(), kSliderRulerPicture.height(), QImage::Format_ARGB32);
     ruler.fill(Qt::transparent);
     fillRect(ruler, 0, 3, 12, 1, QColor(20, 20, 30));
     fillRect(ruler, 0, 4, 12, 1, QColor(0, 0, 0));
@@ -341,7 +361,9 @@ QImage sliderRuler() {
 }
 
 QImage sliderThumb() {
-    QImage thumb(12, 9, QImage::Format_ARGB32);
+    static_assert(kSliderThumbPicture.width() == 12 && kSliderThumbPicture.height() == 9,
+                  "the thumb is drawn for 12 x 9 pixels");
+    QImage thumb(kSliderThumbPicture.width(), kSliderThumbPicture.height(), QImage::Format_ARGB32);
     thumb.fill(Qt::transparent);
     fillRect(thumb, 2, 0, 8, 9, kButtonFace);
     bevel(thumb, 2, 0, 8, 9, kButtonLight, kButtonDark);
@@ -386,12 +408,14 @@ void skinButton(QImage& skin, int x, int y, int width, int height, const ButtonS
 // Cells are 23 pixels apart; a button uses the first 22 columns (20 for the load cell), the
 // 23rd column is the gap the player never reads.
 QImage defaultSkin() {
-    QImage skin = opaqueImage(138, 36, kWindowColor);
-    for (int cell = 0; cell < 6; ++cell) {
-        const bool load = cell == 5;
-        const int width = load ? 20 : 22, height = load ? 15 : 18;
-        skinButton(skin, 23 * cell, 0, width, height, kSkinSymbols[cell], false);
-        skinButton(skin, 23 * cell, height, width, height, kSkinSymbols[cell], true);
+    QImage skin = opaqueImage(kButtonsPicture.width(), kButtonsPicture.height(), kWindowColor);
+    for (int cell = 0; cell < kButtonsPicture.count; ++cell) {
+        const SkinCell& shape =
+            cell == kSkinLoadCellIndex ? kSkinLoadCell : kSkinTransportCell;
+        const int x = kSkinCellPitch * cell;
+        skinButton(skin, x, 0, shape.sourceWidth, shape.height, kSkinSymbols[cell], false);
+        skinButton(skin, x, shape.height, shape.sourceWidth, shape.height, kSkinSymbols[cell],
+                   true);
     }
     return skin;
 }
@@ -703,6 +727,33 @@ void saveText(const QString& text, const QString& path) {
     }
 }
 
+// Every picture of the catalogue with the function that draws it.
+struct DrawnPicture {
+    PictureEntry entry;
+    std::function<QImage()> draw;
+};
+
+std::vector<DrawnPicture> drawnPictures() {
+    std::vector<DrawnPicture> all = {
+        {kNumbersPicture, numbersList},
+        {kDisplayLPicture, marqueeStrip},
+        {kMonoSterLPicture, monoStereoList},
+        {kEffectsLPicture, [] { return ledKeyList("EF"); }},
+        {kPlayLPicture, [] { return ledKeyList("PL"); }},
+        {kTextPicture, marqueeFont},
+        {kAtari2Picture, lcdBackground},
+        {kSliderThumbPicture, sliderThumb},
+        {kSliderRulerPicture, sliderRuler},
+        {kButtonsPicture, defaultSkin},
+    };
+    if (all.size() != kAllPictures.size()) {
+        std::fprintf(stderr, "the catalogue has %zu pictures, %zu are drawn\n", kAllPictures.size(),
+                     all.size());
+        std::exit(2);
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -712,18 +763,18 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString pictures = out + QStringLiteral("/pictures/");
-    save(numbersList(), pictures + QStringLiteral("numbers.png"));
-    save(marqueeStrip(), pictures + QStringLiteral("display_l.png"));
-    save(monoStereoList(), pictures + QStringLiteral("mono_ster_l.png"));
-    save(ledKeyList("EF"), pictures + QStringLiteral("effects_l.png"));
-    save(ledKeyList("PL"), pictures + QStringLiteral("play_l.png"));
-    save(marqueeFont(), pictures + QStringLiteral("text.png"));
-    save(lcdBackground(), pictures + QStringLiteral("atari2.png"));
-    save(sliderThumb(), pictures + QStringLiteral("slider_thumb.png"));
-    save(sliderRuler(), pictures + QStringLiteral("slider_ruler.png"));
-    const QImage skin = defaultSkin();
-    save(skin, pictures + QStringLiteral("buttons.png"));
-    save(skin, out + QStringLiteral("/skin/default/buttons.bmp"));
+    for (const DrawnPicture& drawn : drawnPictures()) {
+        const QImage image = drawn.draw();
+        if (image.width() != drawn.entry.width() || image.height() != drawn.entry.height()) {
+            std::fprintf(stderr, "%s is drawn %d x %d instead of %d x %d\n",
+                         std::string(drawn.entry.name).c_str(), image.width(), image.height(),
+                         drawn.entry.width(), drawn.entry.height());
+            return 2;
+        }
+        save(image, pictures + QLatin1String(drawn.entry.name) + QStringLiteral(".png"));
+        if (drawn.entry.name == kButtonsPicture.name)
+            save(image, out + QStringLiteral("/skin/default/buttons.bmp"));
+    }
 
     for (int size : {16, 32, 48, 64, 128}) {
         const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/").arg(out).arg(size);

@@ -15,6 +15,7 @@
 
 #include "display/CaptionBar.h"
 #include "display/DataModule.h"
+#include "display/FaceLayout.h"
 #include "display/ImageSlider.h"
 #include "display/PictureButton.h"
 #include "display/PlayerDisplay.h"
@@ -52,8 +53,8 @@ class PlayerFace : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr int kWidth = 278;
-    static constexpr int kHeight = 114;
+    static constexpr int kWidth = face::kSize.width();
+    static constexpr int kHeight = face::kSize.height();
     static constexpr int kEffectCount = 7;
     static constexpr int kAnalyserLeftMargin = 10;
 

@@ -12,14 +12,15 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "core/AppTitle.h"
+#include "windows/InfoWindow.h"
+#include "windows/TrayIcon.h"
+
 namespace nebrik {
 namespace {
 
 constexpr int kWindowWidth = 278;
 constexpr int kWindowHeight = 114;
-constexpr int kAnalyserTickMs = 35;
-constexpr int kClockTickMs = 1000;
-constexpr int kMarqueeTickMs = 250;
 
 }  // namespace
 
@@ -46,19 +47,18 @@ void MainWindow::FormCreate() {
     playlistSelection_ = new QItemSelectionModel(&playlist_, this);
     controller_ = std::make_unique<PlaybackController>(sap_, audio_, this);
     controller_->setPlaylist(&playlistBridge_);
+    presenter_ = std::make_unique<SongPresenter>(*controller_, this);
     intake_ = std::make_unique<FileIntake>(*controller_, playlist_, playlistSelection_);
+    createEffects();
     setAcceptDrops(true);
-    face_->volumeBar()->setValue(controller_->VolumeLevel);
+    face_->volumeBar()->setValue(controller_->VolumeLevel());
     wireController();
+    wirePresenter();
+    wireTickers();
     wireFace();
-    Timer1.setSingleShot(true);
-    Timer1.setInterval(kAnalyserTickMs);
-    Timer2.setInterval(kClockTickMs);
-    Timer3.setInterval(kMarqueeTickMs);
-    connect(&Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
-    Timer3.start();
+    shutdown_.setSettingsWriter([this] { return SaveSettings(); });
+    createAuxiliary();
+    marqueeTicker_->start();
     RegisterFileTypes();
     controller_->ResetSongClock();
     refreshTransport();
@@ -67,13 +67,11 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Steps whose pieces are not part of the player yet: the tray icon's start-up balloon, the file
-// types, and the settings file. Each stays a no-op until its piece arrives.
-void MainWindow::ShowStartupBalloon() {}
-void MainWindow::HideStartupBalloon() {}
+// Steps whose pieces are not part of the player yet: the file types and the settings file. Each
+// stays a no-op until its piece arrives.
 void MainWindow::RegisterFileTypes() {}
 void MainWindow::LoadSettings() {}
-void MainWindow::SaveSettings() {}
+QString MainWindow::SaveSettings() { return {}; }
 
 void MainWindow::buildFace() {
     face_ = new PlayerFace(TdmData::shared(), this);
@@ -99,13 +97,37 @@ void MainWindow::wireController() {
             &PlaybackController::VolumeBarChange);
     connect(c, &PlaybackController::transportChanged, this, &MainWindow::refreshTransport);
     connect(c, &PlaybackController::timersChanged, this, &MainWindow::refreshTimers);
-    connect(c, &PlaybackController::songLoaded, this, &MainWindow::showLoadedSong);
     connect(c, &PlaybackController::songClockChanged, face_,
             [this](int seconds) { face_->setSongClock(seconds); });
-    connect(c, &PlaybackController::captionChanged, this, [this](const QString& caption) {
+}
+
+void MainWindow::wirePresenter() {
+    connect(presenter_.get(), &SongPresenter::songShown, this, [this] {
+        face_->setMarqueeText(presenter_->MarqueeText());
+        face_->setIndicators(presenter_->MonoImageIndex(), presenter_->StereoImageIndex());
+    });
+    connect(presenter_.get(), &SongPresenter::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     });
+}
+
+// The wanted effects go on every new stream before it plays.
+void MainWindow::createEffects() {
+    const PlaybackController* c = controller_.get();
+    effects_ = new EffectControls(audio_, [c] { return c->StreamHandle(); }, *face_, *this);
+    controller_->setEffectsHook(effects_->startHook());
+}
+
+void MainWindow::wireTickers() {
+    analyserTicker_ = std::make_unique<AnalyserTicker>(audio_, *controller_, this);
+    songClockTicker_ = std::make_unique<SongClockTicker>(this);
+    marqueeTicker_ = std::make_unique<MarqueeTicker>(this);
+    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this, &MainWindow::CheckSilence);
+    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_, &PlayerFace::renderAnalyserFrame);
+    connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, controller_.get(),
+            &PlaybackController::songClockTick);
+    connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);
 }
 
 void MainWindow::wireFace() {
@@ -127,38 +149,27 @@ void MainWindow::refreshTransport() {
 
 void MainWindow::refreshTimers() {
     face_->setAnalyserRunning(controller_->analyserRunning());
-    if (controller_->analyserRunning()) {
-        if (!Timer1.isActive()) Timer1.start();
-    } else {
-        Timer1.stop();
-    }
-    if (controller_->clockRunning()) {
-        if (!Timer2.isActive()) Timer2.start();
-    } else {
-        Timer2.stop();
-    }
+    analyserTicker_->setRunning(controller_->analyserRunning());
+    songClockTicker_->setRunning(controller_->clockRunning());
 }
 
-void MainWindow::showLoadedSong() {
-    face_->setMarqueeText(controller_->MarqueeText);
-    face_->setIndicators(controller_->MonoImageIndex, controller_->StereoImageIndex);
+// The analyser and the title are drawn only while they can be seen.
+void MainWindow::refreshShown() {
+    if (!analyserTicker_) return;
+    const bool shown = isVisible() && !isMinimized() && !presenter_->RolledUp();
+    analyserTicker_->setShown(shown);
+    marqueeTicker_->setShown(shown);
 }
 
 // Rolls the window up to the striped part of its caption bar, or back to its full size.
 void MainWindow::HeaderDblClick() {
-    const bool rollingUp = controller_->RolledUp == 0;
-    controller_->setRolledUp(rollingUp);
-    if (rollingUp) {
-        if (!controller_->SongInfo.Title.isEmpty()) {
-            setWindowTitle(QStringLiteral(" Nebrik - ") + controller_->SongInfo.Title);
-            QApplication::setApplicationDisplayName(windowTitle());
-        }
+    const bool rollingUp = !presenter_->RolledUp();
+    presenter_->setRolledUp(rollingUp);
+    if (rollingUp)
         setFixedSize(fullSize_.width(), face_->header()->height() - 2);
-    } else {
-        setWindowTitle(kAppTitle);
-        QApplication::setApplicationDisplayName(kAppTitle);
+    else
         setFixedSize(fullSize_);
-    }
+    refreshShown();
 }
 
 void MainWindow::PlayLBClick() {
@@ -186,28 +197,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// The analyser tick: fetch the spectrum of what is heard, then draw a frame. While the window
-// is rolled up nothing is fetched or drawn.
-void MainWindow::Timer1Timer() {
-    if (controller_->RolledUp == 0) {
-        const audio::StreamHandle stream = controller_->StreamHandle;
-        if (audio_.channelIsActive(stream) == audio::ChannelState::Playing)
-            audio_.channelGetFFT2048(stream, FFTBuffer_.data());
-        else
-            FFTBuffer_.fill(0.0f);
-        CheckSilence();
-        face_->renderAnalyserFrame(FFTBuffer_.data());
-    }
-    if (controller_->analyserRunning()) Timer1.start();
-}
-
 // The silence test belongs to the song timer's auto-advance; until it exists no frame counts
 // as silent.
-bool MainWindow::CheckSilence() { return false; }
+bool MainWindow::CheckSilence(const float* fft) {
+    Q_UNUSED(fft);
+    return false;
+}
 
-void MainWindow::Timer2Timer() { controller_->songClockTick(); }
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshShown();
+}
 
-void MainWindow::Timer3Timer() { face_->rotateMarquee(); }
+void MainWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refreshShown();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) refreshShown();
+}
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     const QPoint at = event->pos();
@@ -221,16 +231,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
+// Every way of closing ends here once: the tickers stop, then the shutdown sequence runs.
 void MainWindow::FormClose() {
     if (closed_) return;
     closed_ = true;
-    Timer1.stop();
-    Timer2.stop();
-    Timer3.stop();
-    audio_.stop();
-    audio_.free();
-    SaveSettings();
-    sap_.UnloadSapLibrary();
+    analyserTicker_->setRunning(false);
+    songClockTicker_->setRunning(false);
+    marqueeTicker_->stop();
+    shutdown_.run();
 }
 
 }  // namespace nebrik

@@ -1,25 +1,37 @@
 #pragma once
-// The main window: the frameless LCD player. It owns the decoder, the audio library and the
-// playback controller, and wires them to the face's widgets and the three timers.
+// The main window: the frameless LCD player. It owns the decoder, the audio library, the
+// playlist and the playback controller, and wires them, the presenter and the three periodic
+// tickers to the face's widgets. Closing it runs the shutdown sequence.
 // GUI thread only.
 #include <QByteArray>
-#include <QTimer>
 #include <QWidget>
-#include <array>
 #include <memory>
 
+#include "app/AnalyserTicker.h"
+#include "app/MarqueeTicker.h"
+#include "app/Shutdown.h"
+#include "app/SongClockTicker.h"
 #include "audio/AudioLibrary.h"
 #include "display/PlayerFace.h"
-#include "playback/PlaylistBridge.h"
+#include "decoder/SapLibrary.h"
+#include "effects/EffectControls.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
-#include "decoder/SapLibrary.h"
+#include "playback/PlaylistBridge.h"
+#include "playback/SongPresenter.h"
 #include "playlist/PlaylistModel.h"
+#include "windows/MainMenu.h"
 
 class QAbstractButton;
+class QAction;
 class QItemSelectionModel;
+class QKeySequence;
 
 namespace nebrik {
+
+class InfoWindow;
+class MprisService;
+class TrayIcon;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -28,6 +40,11 @@ public:
     ~MainWindow() override;
 
     PlaybackController& controller() { return *controller_; }
+    SongPresenter& presenter() { return *presenter_; }
+    AnalyserTicker& analyserTicker() { return *analyserTicker_; }
+    SongClockTicker& songClockTicker() { return *songClockTicker_; }
+    MarqueeTicker& marqueeTicker() { return *marqueeTicker_; }
+    Shutdown& shutdown() { return shutdown_; }
     PlaylistModel& playlist() { return playlist_; }
     QItemSelectionModel& playlistSelection() { return *playlistSelection_; }
     FileIntake& intake() { return *intake_; }
@@ -35,12 +52,24 @@ public:
     // The playlist window, shown and hidden by the PL key.
     void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
     audio::AudioLibrary& audio() { return audio_; }
+    // The effect keys, their actions, the EF key and the effect parameter window.
+    EffectControls& effects() { return *effects_; }
+
+    // The information window, the popup menu, the tray icon, the about box and the desktop's
+    // media controls (MainWindowAuxiliary.cpp).
+    InfoWindow& infoWindow() { return *infoWindow_; }
+    MainMenu& mainMenu() { return *mainMenu_; }
+    TrayIcon& trayIcon() { return *TrayIcon_; }
+    const MainMenuActions& menuActions() const { return menuActions_; }
+    // The effect parameter window, whose visibility the menu ticks.
+    void setEffectsParamsWindow(QWidget* window) { effectsParamsWindow_ = window; }
 
     // File intake of the load button.
     void LoadBClick();
     // The options kept between runs: read once all windows exist, written at close.
     void LoadSettings();
-    void SaveSettings();
+    // Writes the settings at close; returns what went wrong, or an empty text.
+    QString SaveSettings();
 
 Q_SIGNALS:
     // The window closed: output stopped and freed, libraries released.
@@ -51,6 +80,9 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -63,18 +95,26 @@ private:
     void buildFace();
     void LoadSkin();
     void wireController();
+    void createEffects();
+    void wirePresenter();
+    void wireTickers();
     void wireFace();
     void HeaderDblClick();
     void PlayLBClick();
     void reportError(const QString& message);
     void refreshTransport();
     void refreshTimers();
-    void showLoadedSong();
-    void Timer1Timer();
-    bool CheckSilence();
-    void Timer2Timer();
-    void Timer3Timer();
+    void refreshShown();
+    bool CheckSilence(const float* fft);
     void FormClose();
+
+    // Auxiliary windows, menu, tray and media controls (MainWindowAuxiliary.cpp).
+    void createAuxiliary();
+    void createMenuActions();
+    void createIntegrationActions();
+    QAction* addMainAction(const QString& caption, const QKeySequence& shortcut);
+    MainMenuState menuState() const;
+    void registerMediaControls();
 
     SapLibrary sap_;
     audio::AudioLibrary audio_;
@@ -82,17 +122,26 @@ private:
     QItemSelectionModel* playlistSelection_ = nullptr;
     PlaylistBridge playlistBridge_{playlist_};
     std::unique_ptr<PlaybackController> controller_;
+    std::unique_ptr<SongPresenter> presenter_;
     std::unique_ptr<FileIntake> intake_;
-    std::array<float, 1025> FFTBuffer_{};
+    EffectControls* effects_ = nullptr;  // a child of this window
+    Shutdown shutdown_{audio_, sap_, playlist_};
     bool closed_ = false;
 
-    QTimer Timer1;  // analyser, 35 ms, single shot re-armed after each tick
-    QTimer Timer2;  // song clock, 1 s, only while playing
-    QTimer Timer3;  // marquee, 250 ms
+    std::unique_ptr<AnalyserTicker> analyserTicker_;    // 35 ms: spectrum, silence, analyser
+    std::unique_ptr<SongClockTicker> songClockTicker_;  // 1 s while playing: song clock
+    std::unique_ptr<MarqueeTicker> marqueeTicker_;      // 250 ms: scrolling title
 
     PlayerFace* face_ = nullptr;
     QWidget* playlistWindow_ = nullptr;
     QSize fullSize_;
+
+    std::unique_ptr<TrayIcon> TrayIcon_;
+    std::unique_ptr<InfoWindow> infoWindow_;
+    MainMenuActions menuActions_;
+    MainMenu* mainMenu_ = nullptr;
+    MprisService* mpris_ = nullptr;
+    QWidget* effectsParamsWindow_ = nullptr;
 };
 
 }  // namespace nebrik

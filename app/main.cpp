@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     nebrik::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &mainWindow,
                      &QWidget::close);
+    // The desktop session ending quits without closing the window: the same shutdown runs.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow, &QWidget::close);
     mainWindow.LoadSettings();
     instance.listen([&mainWindow](const QByteArray& path) { mainWindow.intake().handOver(path); });
     mainWindow.intake().openAtStart(argc > 1 ? QByteArray(argv[1]) : QByteArray(), argc > 1);

@@ -1,5 +1,6 @@
 #pragma once
 // Handles and callback types of the audio library. Plain C++; no Qt.
+#include <cstddef>
 #include <cstdint>
 
 namespace nebrik::audio {
@@ -30,5 +31,8 @@ enum class EffectType : int {
 
 // Channel activity as reported by channelIsActive().
 enum class ChannelState : int { Stopped = 0, Playing = 1 };
+
+// Magnitudes one FFT of the channel's sound gives (2048 samples in, half of them out).
+inline constexpr std::size_t kFftMagnitudes = 1024;
 
 }  // namespace nebrik::audio

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "audio/AudioTypes.h"
+
 namespace nebrik::audio {
+
+static_assert(FftAnalyser::kBins == kFftMagnitudes, "the public magnitude count follows the FFT size");
 
 struct FftAnalyser::Fftw {
     float* input = nullptr;

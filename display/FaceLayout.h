@@ -12,6 +12,11 @@ namespace nebrik::face {
 
 inline constexpr QSize kSize{278, 114};
 
+// The caption bar's buttons, from the right: "X", "?", "i" (the caption bar lines them up).
+inline constexpr QRect kCloseButton{265, 1, 11, 13};
+inline constexpr QRect kAboutButton{254, 1, 11, 13};
+inline constexpr QRect kInfoButton{243, 1, 11, 13};
+
 inline constexpr QRect kAnalyserBox{8, 20, 96, 45};  // "PaintFrame"
 inline constexpr QRect kVolumeBar{106, 51, 71, 15};
 // The seven effect keys side by side, each kEffectKeySize.
@@ -62,7 +67,8 @@ constexpr bool liesOnTheFace(const QRect& part) {
     return part.left() >= 0 && part.top() >= 0 && part.right() < kSize.width() &&
            part.bottom() < kSize.height();
 }
-static_assert(liesOnTheFace(kAnalyserBox) && liesOnTheFace(kVolumeBar) &&
+static_assert(liesOnTheFace(kCloseButton) && liesOnTheFace(kAboutButton) &&
+                  liesOnTheFace(kInfoButton) && liesOnTheFace(kAnalyserBox) && liesOnTheFace(kVolumeBar) &&
                   liesOnTheFace(kEffectKeys) && liesOnTheFace(kPrevButton) &&
                   liesOnTheFace(kStartButton) && liesOnTheFace(kStopButton) &&
                   liesOnTheFace(kNextButton) && liesOnTheFace(kLoadButton) &&

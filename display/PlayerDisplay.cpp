@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/AppTitle.h"
 #include "display/WindowFrame.h"
 
 namespace nebrik {
@@ -84,8 +85,7 @@ int GlyphIndex(char32_t c) {
 char32_t MarqueeCase(char32_t c) { return (c >= U'a' && c <= U'z') ? c - (U'a' - U'A') : c; }
 
 QString InitialMarqueeText() {
-    return QString(kMarqueeGlyphCount, QLatin1Char(' ')) +
-           QStringLiteral(" Nebrik v 1.73 by Dovan");
+    return QString(kMarqueeGlyphCount, QLatin1Char(' ')) + kAppTitle;
 }
 
 void RotateMarquee(QString& text) {

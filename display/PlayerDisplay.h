@@ -31,7 +31,7 @@ inline int GlyphIndex(QChar character) { return GlyphIndex(char32_t{character.un
 // Upper-cases a-z only (no other character changes), as the marquee shows text.
 char32_t MarqueeCase(char32_t character);
 
-// " Nebrik v 1.73 by Dovan" behind 30 blanks: the strip starts empty and the title runs in.
+// The application title behind 30 blanks: the strip starts empty and the title runs in.
 QString InitialMarqueeText();
 
 // One 250 ms step of the title: the first character moves to the end (a surrogate pair moves

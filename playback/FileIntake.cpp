@@ -21,7 +21,7 @@ void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
         return;
     }
     const QByteArray defaultPlaylist = defaultPlaylistPath();
-    if (isExistingRegularFile(defaultPlaylist.constData())) LoadPlaylist(defaultPlaylist, playlist_);
+    if (isExistingRegularFile(defaultPlaylist.constData())) AppendPlaylistFile(defaultPlaylist, playlist_);
 }
 
 void FileIntake::LoadBFile(const QByteArray& fileName) {
@@ -42,7 +42,7 @@ void FileIntake::handOver(const QByteArray& path) {
 void FileIntake::replacePlaylistWith(const QByteArray& path) {
     playlist_.ClearPlaylist();
     if (isPlaylistName(QByteArrayView(path))) {
-        LoadPlaylist(path, playlist_);
+        AppendPlaylistFile(path, playlist_);
         return;
     }
     playlist_.AddEntry(path);
@@ -56,7 +56,7 @@ void FileIntake::dropFiles(const QList<QByteArray>& paths) {
         if (isSapName(QByteArrayView(path)))
             playlist_.AddEntry(path);
         else if (isPlaylistName(QByteArrayView(path)))
-            LoadPlaylist(path, playlist_);
+            AppendPlaylistFile(path, playlist_);
     }
     const int selected = topmostSelectedRow();
     const std::optional<QByteArray> chosen =

@@ -11,103 +11,74 @@ namespace nebrik {
 PlaybackController::PlaybackController(SapLibrary& sap, audio::AudioLibrary& audio,
                                        QObject* parent)
     : QObject(parent), sap_(sap), audio_(audio) {
-    MarqueeText = QString(kMarqueeLeadBlanks, QLatin1Char(' ')) + kAppTitle;
-    if (audio_.isInitialised()) VolumeLevel = audio_.volume();
+    if (audio_.isInitialised()) volumeLevel_ = audio_.volume();
 }
 
 void PlaybackController::LoadSong(const QByteArray& fileName) {
     StopBClick();
     const TSapMusicInfo* info = sap_.sapLoadMusicFile(fileName.constData());
-    SongLoaded = true;
+    songLoaded_ = true;
+    loadedEntryPosition_ = playlist_ ? playlist_->currentItemPosition() : -1;
+    loadedFile_ = fileName;
     if (info == nullptr) {
         applyLoadFailure(fileName);
         return;
     }
-    LoadError.clear();
-    LoadWarning = QString::fromStdString(sap_.lastWarning());
-    CurrentSong = info->DefaultSong;
-    LastSong = info->SongCount == -1 ? 0 : info->SongCount - 1;
-    if (LastSong < 0) LastSong = 0;
-    if (CurrentSong == -1) CurrentSong = 0;
-    if (CurrentSong > LastSong) CurrentSong = LastSong;
-    if (CurrentSong < 0) CurrentSong = 0;
+    loadError_.clear();
+    loadWarning_ = QString::fromStdString(sap_.lastWarning());
+    int current = info->DefaultSong;
+    int last = info->SongCount == -1 ? 0 : info->SongCount - 1;
+    if (last < 0) last = 0;
+    if (current == -1) current = 0;
+    if (current > last) current = last;
+    if (current < 0) current = 0;
+    subsong_ = SubsongPosition{current, last};
     SelectSong(0);
-    fillSongInfo(SongInfo, info->HeaderText, info->Stereo);
-    MonoImageIndex = SongInfo.Stereo ? 3 : 2;
-    StereoImageIndex = SongInfo.Stereo ? 0 : 1;
-    buildMarquee();
-    if (!LoadWarning.isEmpty()) MarqueeText += QStringLiteral(" (") + LoadWarning + QLatin1Char(')');
+    fillSongInfo(songInfo_, info->HeaderText, info->Stereo);
     Q_EMIT songLoaded();
-    updateCaptionAfterLoad();
 }
 
 // A file the decoder refuses leaves nothing of the previous song behind: the fields are
-// cleared, the title says what went wrong, and Start stays idle until another file loads.
+// cleared, the error is kept for the title, and Start stays idle until another file loads.
 void PlaybackController::applyLoadFailure(const QByteArray& fileName) {
-    LoadError = QString::fromStdString(sap_.lastError());
-    if (LoadError.isEmpty()) LoadError = QStringLiteral("Cannot play ") + QFile::decodeName(fileName);
-    LoadWarning.clear();
-    CurrentSong = 0;
-    LastSong = 0;
+    loadError_ = QString::fromStdString(sap_.lastError());
+    if (loadError_.isEmpty()) loadError_ = QStringLiteral("Cannot play ") + QFile::decodeName(fileName);
+    loadWarning_.clear();
+    loadedEntryPosition_ = -1;
+    subsong_ = SubsongPosition{};
     SelectSong(0);
-    SongInfo = TsongInfo{};
-    MonoImageIndex = 3;
-    StereoImageIndex = 1;
-    MarqueeText = QString(kMarqueeLeadBlanks, QLatin1Char(' ')) + QStringLiteral("*** ERROR: ") +
-                  LoadError + QStringLiteral(" ***");
+    songInfo_ = TsongInfo{};
     Q_EMIT songLoaded();
-    Q_EMIT loadFailed(LoadError);
-    updateCaptionAfterLoad();
-}
-
-void PlaybackController::buildMarquee() {
-    QString text(kMarqueeLeadBlanks, QLatin1Char(' '));
-    text += QStringLiteral("*** ");
-    const int position = playlist_ ? playlist_->currentItemPosition() : -1;
-    if (position >= 0) text += QString::number(position + 1) + QStringLiteral(". ");
-    text += SongInfo.Author + QStringLiteral(" - ") + SongInfo.Title + QStringLiteral(" ***");
-    MarqueeText = text;
-}
-
-void PlaybackController::updateCaptionAfterLoad() {
-    if (RolledUp == 0) {
-        caption_ = kAppTitle;
-    } else if (!SongInfo.Title.isEmpty()) {
-        caption_ = QStringLiteral(" Nebrik - ") + SongInfo.Title;
-    } else {
-        return;
-    }
-    Q_EMIT captionChanged(caption_);
+    Q_EMIT loadFailed(loadError_);
 }
 
 void PlaybackController::SelectSong(int step) {
-    if (step == 1 && CurrentSong < LastSong) ++CurrentSong;
-    setTransport(startEnabled_, LastSong != 0 && CurrentSong > 0,
-                 LastSong != 0 && CurrentSong < LastSong);
-    if (step != 0) sap_.sapPlaySong(CurrentSong);
+    subsong_ = subsong_.stepped(step);
+    setTransport(startEnabled_, subsong_.prevEnabled(), subsong_.nextEnabled());
+    if (step != 0) sap_.sapPlaySong(subsong_.CurrentSong);
 }
 
 void PlaybackController::StartBClick() {
-    if (!SongLoaded) {
+    if (!songLoaded_) {
         const QByteArray first = playlist_ ? playlist_->chooseFirstEntry() : QByteArray();
         if (first.isEmpty()) return;
         LoadSong(first);
     }
-    if (!LoadError.isEmpty()) return;
+    if (!loadError_.isEmpty()) return;
     ResetSongClock();
     setTimers(true, true);
     audio_.start();
-    StreamHandle = audio_.streamCreate(&StreamProc, &sap_);
-    if (effectsHook_) effectsHook_(StreamHandle);
-    audio_.streamPlay(StreamHandle, false);
-    Playing = true;
+    streamHandle_ = audio_.streamCreate(&StreamProc, &sap_);
+    if (effectsHook_) effectsHook_(streamHandle_);
+    audio_.streamPlay(streamHandle_, false);
+    playing_ = true;
     setTransport(false, prevEnabled_, nextEnabled_);
 }
 
 void PlaybackController::StopBClick() {
     audio_.stop();
-    sap_.sapPlaySong(CurrentSong);
-    Playing = false;
+    sap_.sapPlaySong(subsong_.CurrentSong);
+    playing_ = false;
     setTransport(true, prevEnabled_, nextEnabled_);
     setTimers(analyserRunning_, false);
     ResetSongClock();
@@ -125,8 +96,8 @@ bool PlaybackController::playNextPick() {
 }
 
 void PlaybackController::VolumeBarChange(int value) {
-    VolumeLevel = value;
-    audio_.setVolume(VolumeLevel);
+    volumeLevel_ = value;
+    audio_.setVolume(volumeLevel_);
 }
 
 void PlaybackController::ResetSongClock() {

@@ -1,6 +1,7 @@
 #pragma once
 // The playing half of the main window: loads SAP files through the decoder, steps subsongs,
-// creates and starts the output stream, and keeps the playback state the display shows.
+// creates and starts the output stream, and publishes the song and transport state that the
+// presenter and the windows read. It knows nothing of how that state is shown.
 // GUI thread only; the stream's data callback (StreamProc) is the one piece that runs on the
 // audio library's mixing thread.
 #include <QByteArray>
@@ -10,14 +11,12 @@
 
 #include "audio/AudioLibrary.h"
 #include "decoder/SapLibrary.h"
+#include "playback/SubsongPosition.h"
 #include "playlist/SongInfo.h"
 
 namespace nebrik {
 
 class PlaylistAccess;
-
-inline const QString kAppTitle = QStringLiteral(" Nebrik v 1.73 by Dovan");
-inline constexpr int kMarqueeLeadBlanks = 30;
 
 class PlaybackController : public QObject {
     Q_OBJECT
@@ -38,42 +37,40 @@ public:
     void VolumeBarChange(int value);
     // Moves on to the next random pick and plays it (Prev, the song time limit and silence).
     bool playNextPick();
-    // Roll-up state, set by the main window; it decides the caption after a load.
-    void setRolledUp(bool rolledUp) { RolledUp = rolledUp ? 1 : 0; }
 
     // Elapsed playing time of the current song, in whole seconds.
     void ResetSongClock();
     void songClockTick();
     int songClockSeconds() const { return songClockSeconds_; }
 
-    // Playback state (read by the windows).
-    audio::StreamHandle StreamHandle = 0;
-    int CurrentSong = 0;
-    int LastSong = 0;
-    bool SongLoaded = false;
-    bool Playing = false;
-    int RolledUp = 0;
-    TsongInfo SongInfo;
-    QString MarqueeText;
-    int MonoImageIndex = 3;
-    int StereoImageIndex = 1;
-    int VolumeLevel = 100;
+    // Song state: what is loaded and how it went.
+    audio::StreamHandle StreamHandle() const { return streamHandle_; }
+    int CurrentSong() const { return subsong_.CurrentSong; }
+    int LastSong() const { return subsong_.LastSong; }
+    bool SongLoaded() const { return songLoaded_; }
+    const TsongInfo& SongInfo() const { return songInfo_; }
+    // 0-based playlist position of the loaded entry when it was loaded, or -1.
+    int loadedEntryPosition() const { return loadedEntryPosition_; }
+    // The file of the last load, as given (also when it failed).
+    const QByteArray& LoadedFile() const { return loadedFile_; }
     // Why the loaded file cannot play (empty when it can); nothing plays while it is set.
-    QString LoadError;
-    QString LoadWarning;
+    const QString& LoadError() const { return loadError_; }
+    // What the decoder warned about while loading (empty when nothing).
+    const QString& LoadWarning() const { return loadWarning_; }
 
+    // Transport state.
+    bool Playing() const { return playing_; }
+    int VolumeLevel() const { return volumeLevel_; }
     bool startEnabled() const { return startEnabled_; }
     bool prevEnabled() const { return prevEnabled_; }
     bool nextEnabled() const { return nextEnabled_; }
     bool analyserRunning() const { return analyserRunning_; }
     bool clockRunning() const { return clockRunning_; }
-    const QString& caption() const { return caption_; }
 
 Q_SIGNALS:
-    void transportChanged();          // enabled states of Start, Prev, Next
-    void timersChanged();             // analyser (35 ms) or song clock (1 s) switched
-    void songLoaded();                // SongInfo, indicators and MarqueeText are new
-    void captionChanged(const QString& caption);
+    void transportChanged();  // enabled states of Start, Prev, Next
+    void timersChanged();     // analyser (35 ms) or song clock (1 s) switched
+    void songLoaded();        // the song state is new (also after a failed load)
     void songClockChanged(int seconds);
     void loadFailed(const QString& message);
 
@@ -81,20 +78,29 @@ private:
     void setTransport(bool start, bool prev, bool next);
     void setTimers(bool analyser, bool clock);
     void applyLoadFailure(const QByteArray& fileName);
-    void buildMarquee();
-    void updateCaptionAfterLoad();
 
     SapLibrary& sap_;
     audio::AudioLibrary& audio_;
     PlaylistAccess* playlist_ = nullptr;
     std::function<void(audio::StreamHandle)> effectsHook_;
+
+    audio::StreamHandle streamHandle_ = 0;
+    SubsongPosition subsong_;
+    bool songLoaded_ = false;
+    TsongInfo songInfo_;
+    int loadedEntryPosition_ = -1;
+    QByteArray loadedFile_;
+    QString loadError_;
+    QString loadWarning_;
+
+    bool playing_ = false;
+    int volumeLevel_ = 100;
     bool startEnabled_ = true;
     bool prevEnabled_ = true;
     bool nextEnabled_ = true;
     bool analyserRunning_ = false;
     bool clockRunning_ = false;
     int songClockSeconds_ = 0;
-    QString caption_ = kAppTitle;
 };
 
 }  // namespace nebrik

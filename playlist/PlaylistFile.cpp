@@ -272,6 +272,11 @@ bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
     return complete;
 }
 
+void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model) {
+    if (!LoadPlaylist(fileName, model))
+        qWarning("nebrik: cannot read the playlist %s", fileName.constData());
+}
+
 bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage) {
     if (fileName.isEmpty()) {
         if (errorMessage) *errorMessage = QStringLiteral("No playlist file name given");

@@ -24,6 +24,9 @@ class PlaylistModel;
 // list). Lines with an empty path field are skipped. False when the file cannot be opened or a
 // read error ends it early; the entries read up to then are kept.
 bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model);
+// LoadPlaylist for files that come from the user (command line, drops, hand-over, the default
+// playlist): a file that cannot be read is said on standard error and the list keeps what it has.
+void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model);
 
 // Writes every entry of the model to a playlist file. A name without a directory part (such as
 // "Nebrik.pla") is saved in programDataDir(). The file is replaced atomically: if anything fails,

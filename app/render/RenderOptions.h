@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/EffectCatalogue.h"
 #include "audio/EffectParams.h"
 
 namespace nebrik::render {
@@ -23,8 +24,9 @@ inline constexpr const char* kUsage =
     "                     [--fx NAME[:FIELD=VALUE,...]]...\n"
     "  N     0-based subsong (default: the file's default subsong)\n"
     "  S     seconds to render (default 60)\n"
-    "  NAME  reverb, chorus, compressor, echo, distortion, flanger or gargle; effects apply in\n"
-    "        the order given, FIELD is a field of that effect's parameters, for example\n"
+    "  NAME  reverb, chorus, compressor, echo, distortion, flanger or gargle, or its key\n"
+    "        letter R, C, M, E, D, F or G; effects apply in the order given, FIELD is a\n"
+    "        field of that effect's parameters, for example\n"
     "        --fx echo:fLeftDelay=250,fRightDelay=250,fFeedback=0\n";
 
 struct EffectRequest {
@@ -130,9 +132,14 @@ inline std::string applyField(audio::EffectType type, std::string_view assignmen
 inline std::string parseEffect(std::string_view spec, EffectRequest& out) {
     const std::size_t colon = spec.find(':');
     const std::string_view name = spec.substr(0, colon);
-    if (!audio::effectFromName(name, out.type)) {
-        return "unknown effect \"" + std::string(name) +
-               "\" (choose reverb, chorus, compressor, echo, distortion, flanger or gargle)";
+    // A single letter is the effect's key letter, as on the player's keys (E for echo).
+    const audio::EffectTypeRow* byKey =
+        name.size() == 1 ? audio::findEffectByKey(name.front()) : nullptr;
+    if (byKey) {
+        out.type = byKey->type;
+    } else if (!audio::effectFromName(name, out.type)) {
+        return "unknown effect \"" + std::string(name) + "\" (choose " + audio::effectNameList() +
+               ", or its key letter)";
     }
     out.record.assign(audio::paramRecordSize(out.type), 0);
     audio::defaultParams(out.type, out.record.data());

@@ -82,13 +82,10 @@ PlaylistWindow::PlaylistWindow(PlaylistModel& model, QItemSelectionModel& select
                                QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       model_(model),
-      modelAlive_(&model),
       selection_(selection) {
     setObjectName(QStringLiteral("TNebrik_PlayList"));
     FormCreate();
 }
-
-PlaylistWindow::~PlaylistWindow() { FormDestroy(); }
 
 void PlaylistWindow::FormCreate() {
     setWindowTitle(QStringLiteral(" play list"));
@@ -107,18 +104,6 @@ void PlaylistWindow::FormCreate() {
     buildMenus();
     buildPanel();
     layoutChildren();
-}
-
-// At program end the list is kept in the default playlist for the next run, then let go.
-void PlaylistWindow::FormDestroy() {
-    if (modelAlive_.isNull()) {
-        qWarning("nebrik: the playlist went before its window; the default playlist is not saved");
-        return;
-    }
-    QString error;
-    if (!SavePlaylist(model_, kDefaultPlaylistName, &error))
-        qWarning("nebrik: cannot save the default playlist: %s", qUtf8Printable(error));
-    model_.ClearPlaylist();
 }
 
 void PlaylistWindow::buildHeader() {
@@ -268,7 +253,7 @@ void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {
         if (isSapName(QByteArrayView(name))) {
             model_.AddEntry(name);
         } else if (isPlaylistName(QByteArrayView(name))) {
-            LoadPlaylist(name, model_);
+            AppendPlaylistFile(name, model_);
         }
     }
 }

@@ -4,7 +4,6 @@
 // Frameless; resized from its edges and corners. GUI thread only.
 #include <QByteArray>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -29,7 +28,6 @@ class PlaylistWindow : public QWidget {
     // The model and its selection belong to the caller and must outlive the window (its
     // destructor writes the default playlist from the model).
     PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection, QWidget* parent = nullptr);
-    ~PlaylistWindow() override;
 
     static constexpr int kClientWidth = 270;
     static constexpr int kClientHeight = 478;
@@ -69,7 +67,6 @@ class PlaylistWindow : public QWidget {
 
   private:
     void FormCreate();
-    void FormDestroy();
     void buildHeader();
     void buildList();
     void buildActions();
@@ -80,7 +77,6 @@ class PlaylistWindow : public QWidget {
     void resizeByHand(const QPoint& globalPos);
 
     PlaylistModel& model_;
-    QPointer<PlaylistModel> modelAlive_;
     QItemSelectionModel& selection_;
 
     CaptionBar* Header = nullptr;

@@ -22,6 +22,8 @@ QProcessEnvironment PlayerEnvironment::environment() const {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    // Never the desktop session's bus: a test that wants one starts its own.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return env;
 }
 
@@ -34,8 +36,11 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::start(const QStringList& arguments) {
-    process_.setProcessEnvironment(env_.environment());
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = env_.environment();
+    environment.insert(extraEnvironment_);
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(captureErrors_ ? QProcess::SeparateChannels
+                                                  : QProcess::ForwardedErrorChannel);
     process_.start(QString::fromStdString(binPath("nebrik").string()), arguments);
     return process_.waitForStarted(10000);
 }

@@ -29,6 +29,12 @@ public:
     explicit PlayerProcess(const PlayerEnvironment& env) : env_(env) {}
     ~PlayerProcess();
     bool start(const QStringList& arguments);
+    // Keep the player's standard error for readAllStandardError() instead of passing it on.
+    void captureErrors() { captureErrors_ = true; }
+    // An environment variable for the player beyond the test environment's own (set before start).
+    void setEnvironmentVariable(const QString& name, const QString& value) {
+        extraEnvironment_.insert(name, value);
+    }
     // The X window id of the player's main window, waiting for it to appear; empty on timeout.
     QString waitForWindow(int timeoutMs = 15000);
     // Left click at a point of the main window's client area.
@@ -45,6 +51,8 @@ private:
     const PlayerEnvironment& env_;
     QProcess process_;
     QString window_;
+    QProcessEnvironment extraEnvironment_;
+    bool captureErrors_ = false;
 };
 
 // Runs a command line and returns its standard output (trimmed).

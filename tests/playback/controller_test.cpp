@@ -7,6 +7,8 @@
 
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistAccess.h"
+#include "playback/SongPresenter.h"
+#include "core/AppTitle.h"
 #include "playback/StreamProc.h"
 #include "support/TestPaths.h"
 
@@ -23,10 +25,12 @@ protected:
         ASSERT_TRUE(audio.init(audio::AudioLibrary::Options{.openDevice = false}));
         ASSERT_TRUE(sap.LoadSapLibrary());
         controller = std::make_unique<PlaybackController>(sap, audio);
+        presenter = std::make_unique<SongPresenter>(*controller);
     }
     SapLibrary sap;
     audio::AudioLibrary audio;
     std::unique_ptr<PlaybackController> controller;
+    std::unique_ptr<SongPresenter> presenter;
 };
 
 struct SelectCase {
@@ -38,16 +42,14 @@ struct SelectCase {
     bool nextEnabled;
 };
 
-class SelectSongTest : public ControllerTest, public ::testing::WithParamInterface<SelectCase> {};
+class SelectSongTest : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectSongTest, KeepsTheBoundsAndTheButtons) {
     const SelectCase& c = GetParam();
-    controller->LastSong = c.lastSong;
-    controller->CurrentSong = c.currentSong;
-    controller->SelectSong(c.step);
-    EXPECT_EQ(controller->CurrentSong, c.expectedSong);
-    EXPECT_EQ(controller->prevEnabled(), c.prevEnabled);
-    EXPECT_EQ(controller->nextEnabled(), c.nextEnabled);
+    const SubsongPosition position = SubsongPosition{c.currentSong, c.lastSong}.stepped(c.step);
+    EXPECT_EQ(position.CurrentSong, c.expectedSong);
+    EXPECT_EQ(position.prevEnabled(), c.prevEnabled);
+    EXPECT_EQ(position.nextEnabled(), c.nextEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SelectSongTest,
@@ -61,65 +63,66 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SelectSongTest,
 
 TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     controller->LoadSong(fixture("mono3.sap"));
-    EXPECT_TRUE(controller->LoadError.isEmpty()) << controller->LoadError.toStdString();
-    EXPECT_TRUE(controller->SongLoaded);
-    EXPECT_EQ(controller->LastSong, 2);
-    EXPECT_EQ(controller->CurrentSong, 1);
+    EXPECT_TRUE(controller->LoadError().isEmpty()) << controller->LoadError().toStdString();
+    EXPECT_TRUE(controller->SongLoaded());
+    EXPECT_EQ(controller->LastSong(), 2);
+    EXPECT_EQ(controller->CurrentSong(), 1);
     EXPECT_TRUE(controller->prevEnabled());
     EXPECT_TRUE(controller->nextEnabled());
-    EXPECT_FALSE(controller->SongInfo.Author.isEmpty());
-    EXPECT_EQ(controller->MonoImageIndex, 2);
-    EXPECT_EQ(controller->StereoImageIndex, 1);
-    EXPECT_TRUE(controller->MarqueeText.startsWith(QString(30, QLatin1Char(' ')) + QLatin1String("*** ")));
-    EXPECT_TRUE(controller->MarqueeText.endsWith(QLatin1String(" ***")));
+    EXPECT_FALSE(controller->SongInfo().Author.isEmpty());
+    EXPECT_EQ(presenter->MonoImageIndex(), 2);
+    EXPECT_EQ(presenter->StereoImageIndex(), 1);
+    EXPECT_TRUE(presenter->MarqueeText().startsWith(QString(30, QLatin1Char(' ')) +
+                                                    QLatin1String("*** ")));
+    EXPECT_TRUE(presenter->MarqueeText().endsWith(QLatin1String(" ***")));
 
     controller->LoadSong(fixture("stereo.sap"));
-    EXPECT_EQ(controller->MonoImageIndex, 3);
-    EXPECT_EQ(controller->StereoImageIndex, 0);
+    EXPECT_EQ(presenter->MonoImageIndex(), 3);
+    EXPECT_EQ(presenter->StereoImageIndex(), 0);
 }
 
 TEST_F(ControllerTest, MissingDateDoesNotKeepThePreviousOne) {
     controller->LoadSong(fixture("mono3.sap"));
-    ASSERT_FALSE(controller->SongInfo.Date.isEmpty());
+    ASSERT_FALSE(controller->SongInfo().Date.isEmpty());
     controller->LoadSong(fixture("nodate.sap"));
-    EXPECT_TRUE(controller->SongInfo.Date.isEmpty());
+    EXPECT_TRUE(controller->SongInfo().Date.isEmpty());
 }
 
 TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
     controller->LoadSong(fixture("mono3.sap"));
     controller->StartBClick();
-    ASSERT_TRUE(controller->Playing);
+    ASSERT_TRUE(controller->Playing());
     for (const char* bad : {"typed.sap", "does-not-exist.sap"}) {
         controller->LoadSong(fixture(bad));
-        EXPECT_FALSE(controller->LoadError.isEmpty()) << bad;
-        EXPECT_TRUE(controller->SongInfo.Author.isEmpty() && controller->SongInfo.Title.isEmpty());
-        EXPECT_TRUE(controller->MarqueeText.contains(QStringLiteral("ERROR"))) << bad;
-        EXPECT_EQ(controller->LastSong, 0);
+        EXPECT_FALSE(controller->LoadError().isEmpty()) << bad;
+        EXPECT_TRUE(controller->SongInfo().Author.isEmpty() && controller->SongInfo().Title.isEmpty());
+        EXPECT_TRUE(presenter->MarqueeText().contains(QStringLiteral("ERROR"))) << bad;
+        EXPECT_EQ(controller->LastSong(), 0);
         controller->StartBClick();
-        EXPECT_FALSE(controller->Playing) << bad;
-        EXPECT_EQ(audio.channelIsActive(controller->StreamHandle), audio::ChannelState::Stopped);
+        EXPECT_FALSE(controller->Playing()) << bad;
+        EXPECT_EQ(audio.channelIsActive(controller->StreamHandle()), audio::ChannelState::Stopped);
     }
     controller->LoadSong(fixture("mono3.sap"));
     controller->StartBClick();
-    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->Playing());
 }
 
 TEST_F(ControllerTest, StartAndStopFollowTheInvariants) {
     controller->StartBClick();  // nothing loaded, no playlist: nothing happens
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->Playing());
     EXPECT_TRUE(controller->startEnabled());
     EXPECT_FALSE(controller->analyserRunning());
 
     controller->LoadSong(fixture("mono3.sap"));
     controller->StartBClick();
-    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->Playing());
     EXPECT_FALSE(controller->startEnabled());
     EXPECT_TRUE(controller->analyserRunning() && controller->clockRunning());
-    EXPECT_NE(controller->StreamHandle, 0u);
-    EXPECT_EQ(audio.channelIsActive(controller->StreamHandle), audio::ChannelState::Playing);
+    EXPECT_NE(controller->StreamHandle(), 0u);
+    EXPECT_EQ(audio.channelIsActive(controller->StreamHandle()), audio::ChannelState::Playing);
 
     controller->StopBClick();
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->Playing());
     EXPECT_TRUE(controller->startEnabled());
     EXPECT_TRUE(controller->analyserRunning());
     EXPECT_FALSE(controller->clockRunning());
@@ -143,9 +146,9 @@ TEST_F(ControllerTest, StartWithNothingLoadedPlaysTheFirstEntry) {
     list.first = fixture("stereo.sap");
     controller->setPlaylist(&list);
     controller->StartBClick();
-    EXPECT_TRUE(controller->Playing);
-    EXPECT_TRUE(controller->SongInfo.Stereo);
-    EXPECT_TRUE(controller->MarqueeText.contains(QStringLiteral("*** 5. ")));
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_TRUE(controller->SongInfo().Stereo);
+    EXPECT_TRUE(presenter->MarqueeText().contains(QStringLiteral("*** 5. ")));
 }
 
 TEST_F(ControllerTest, PrevPlaysTheNextPickAndNeverAnEmptyName) {
@@ -153,21 +156,21 @@ TEST_F(ControllerTest, PrevPlaysTheNextPickAndNeverAnEmptyName) {
     list.picks = {QByteArray(), fixture("mono3.sap")};
     controller->setPlaylist(&list);
     EXPECT_FALSE(controller->playNextPick());  // an empty name is not handed on
-    EXPECT_FALSE(controller->SongLoaded);
+    EXPECT_FALSE(controller->SongLoaded());
     controller->PrevBClick();
-    EXPECT_TRUE(controller->Playing);
-    EXPECT_EQ(controller->CurrentSong, 1);
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_EQ(controller->CurrentSong(), 1);
     controller->PrevBClick();  // empty playlist now: nothing changes
-    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->Playing());
 }
 
 TEST_F(ControllerTest, RolledUpCaptionShowsTheTitle) {
-    controller->setRolledUp(true);
+    presenter->setRolledUp(true);
     controller->LoadSong(fixture("mono3.sap"));
-    EXPECT_EQ(controller->caption(), QStringLiteral(" Nebrik - ") + controller->SongInfo.Title);
-    controller->setRolledUp(false);
+    EXPECT_EQ(presenter->caption(), QStringLiteral(" Nebrik - ") + controller->SongInfo().Title);
+    presenter->setRolledUp(false);
     controller->LoadSong(fixture("mono3.sap"));
-    EXPECT_EQ(controller->caption(), kAppTitle);
+    EXPECT_EQ(presenter->caption(), kAppTitle);
 }
 
 TEST(StreamProcTest, ReportsOnlyWholeDecodedFrames) {

@@ -60,8 +60,8 @@ TEST_F(IntakeTest, HandOverOfATuneReplacesTheListAndPlaysIt) {
     controller->StartBClick();
     intake->handOver(fixture("stereo.sap"));
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});
-    EXPECT_TRUE(controller->Playing);
-    EXPECT_TRUE(controller->SongInfo.Stereo);
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_TRUE(controller->SongInfo().Stereo);
 }
 
 TEST_F(IntakeTest, HandOverOfAPlaylistReplacesTheListAndPlaybackGoesOn) {
@@ -69,12 +69,12 @@ TEST_F(IntakeTest, HandOverOfAPlaylistReplacesTheListAndPlaybackGoesOn) {
                                          {fixture("stereo.sap"), fixture("nodate.sap")});
     intake->LoadBFile(fixture("mono3.sap"));
     controller->StartBClick();
-    const audio::StreamHandle playing = controller->StreamHandle;
+    const audio::StreamHandle playing = controller->StreamHandle();
     intake->handOver(pla);
     EXPECT_EQ(entries(), (QList<QByteArray>{fixture("stereo.sap"), fixture("nodate.sap")}));
-    EXPECT_TRUE(controller->Playing);
-    EXPECT_EQ(controller->StreamHandle, playing);
-    EXPECT_FALSE(controller->SongInfo.Stereo);  // still the mono tune
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_EQ(controller->StreamHandle(), playing);
+    EXPECT_FALSE(controller->SongInfo().Stereo);  // still the mono tune
 }
 
 TEST_F(IntakeTest, HandOverOfAMissingFileChangesNothing) {
@@ -87,11 +87,11 @@ TEST_F(IntakeTest, LoadButtonAppendsAndStandsStopped) {
     intake->AddToPlaylist(fixture("stereo.sap"), false);
     intake->LoadBFile(fixture("mono3.sap"));
     EXPECT_EQ(entries(), (QList<QByteArray>{fixture("stereo.sap"), fixture("mono3.sap")}));
-    EXPECT_TRUE(controller->SongLoaded);
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_TRUE(controller->SongLoaded());
+    EXPECT_FALSE(controller->Playing());
     controller->StartBClick();
-    EXPECT_TRUE(controller->Playing);
-    EXPECT_FALSE(controller->SongInfo.Stereo);
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_FALSE(controller->SongInfo().Stereo);
 }
 
 TEST_F(IntakeTest, DropAddsTunesAndPlaylistsAndLoadsTheSelectedEntryStopped) {
@@ -103,16 +103,16 @@ TEST_F(IntakeTest, DropAddsTunesAndPlaylistsAndLoadsTheSelectedEntryStopped) {
 
     intake->dropFiles({fixture("mono3.sap"), pla, QFile::encodeName(dir.path()), text, upper});
     EXPECT_EQ(entries(), (QList<QByteArray>{fixture("mono3.sap"), fixture("nodate.sap"), upper}));
-    EXPECT_FALSE(controller->SongLoaded);  // nothing selected: nothing loaded
+    EXPECT_FALSE(controller->SongLoaded());  // nothing selected: nothing loaded
     EXPECT_EQ(model.CurrentItem(), -1);
 
     selection.select(model.index(2), QItemSelectionModel::Select);
     selection.select(model.index(1), QItemSelectionModel::Select);
     intake->dropFiles({});
     EXPECT_EQ(model.CurrentItem(), 1);
-    EXPECT_TRUE(controller->SongLoaded);
-    EXPECT_FALSE(controller->Playing);
-    EXPECT_TRUE(controller->SongInfo.Date.isEmpty());  // nodate.sap
+    EXPECT_TRUE(controller->SongLoaded());
+    EXPECT_FALSE(controller->Playing());
+    EXPECT_TRUE(controller->SongInfo().Date.isEmpty());  // nodate.sap
 }
 
 TEST_F(IntakeTest, CommandLinePlaylistIgnoresCaseAndSkipsTheDefault) {
@@ -120,13 +120,13 @@ TEST_F(IntakeTest, CommandLinePlaylistIgnoresCaseAndSkipsTheDefault) {
     const QByteArray pla = writePlaylist(QStringLiteral("TUNE.PLA"), {fixture("mono3.sap")});
     intake->openAtStart(pla, true);
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("mono3.sap")});
-    EXPECT_FALSE(controller->SongLoaded);
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->SongLoaded());
+    EXPECT_FALSE(controller->Playing());
 }
 
 TEST_F(IntakeTest, CommandLineFileOfAnyOtherKindIsPlayedAsATune) {
     intake->openAtStart(fixture("mono3.sap"), true);
-    EXPECT_TRUE(controller->Playing);
+    EXPECT_TRUE(controller->Playing());
     const QByteArray text = QFile::encodeName(dir.filePath(QStringLiteral("readme.txt")));
     QFile file(QString::fromUtf8(text));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -134,19 +134,19 @@ TEST_F(IntakeTest, CommandLineFileOfAnyOtherKindIsPlayedAsATune) {
     file.close();
     intake->openAtStart(text, true);
     EXPECT_EQ(entries(), QList<QByteArray>{text});
-    EXPECT_FALSE(controller->LoadError.isEmpty());  // handed to the decoder, which refuses it
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->LoadError().isEmpty());  // handed to the decoder, which refuses it
+    EXPECT_FALSE(controller->Playing());
 }
 
 TEST_F(IntakeTest, DefaultPlaylistIsReadWhenNoFileIsGiven) {
     intake->openAtStart({}, false);
     EXPECT_EQ(model.Count(), 0);  // none there yet: empty, nothing plays
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->Playing());
 
     writePlaylist(QStringLiteral("data/nebrik/Nebrik.pla"), {fixture("stereo.sap")});
     intake->openAtStart(fixture("not-there.sap"), true);
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});
-    EXPECT_FALSE(controller->Playing);
+    EXPECT_FALSE(controller->Playing());
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// Files dropped on the playlist window, and the default playlist it writes when it goes.
+// Files dropped on the playlist window.
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
 #include "playlist/PlaylistFile.h"
-#include "core/ProgramPaths.h"
 #include "playlist_window_support.h"
 #include "support/TestPaths.h"
 
@@ -97,31 +96,6 @@ TEST_F(PlaylistDrop, ADropWithoutFilesIsRefused) {
     QApplication::sendEvent(window_.get(), &enter);
     EXPECT_FALSE(enter.isAccepted());
     EXPECT_EQ(model_.Count(), 0);
-}
-
-// The window writes the default playlist when it is destroyed at program end, then lets the list
-// go; the next start reads it back in the same order.
-TEST_F(PlaylistDrop, TheDefaultPlaylistIsWrittenWhenTheWindowGoes) {
-    addEntries({"/m/z.sap", "/m/a.sap", "/m/z.sap"});
-    model_.ChooseEntry(true, std::nullopt);
-    const QByteArray defaultPlaylist = defaultPlaylistPath();
-    ASSERT_TRUE(defaultPlaylist.startsWith(QFile::encodeName(dataHome())));
-    ASSERT_FALSE(QFile::exists(QFile::decodeName(defaultPlaylist)));
-    window_.reset();
-    EXPECT_EQ(model_.Count(), 0);
-    EXPECT_EQ(model_.CurrentItem(), -1);
-    PlaylistModel reread;
-    ASSERT_TRUE(LoadPlaylist(defaultPlaylist, reread));
-    EXPECT_EQ(namesOf(reread), (QList<QByteArray>{"/m/z.sap", "/m/a.sap", "/m/z.sap"}));
-}
-
-TEST_F(PlaylistDrop, AnEmptyListLeavesAnEmptyDefaultPlaylist) {
-    QFile old(QFile::decodeName(defaultPlaylistPath()));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("/m/old.sap|\r\n");
-    old.close();
-    window_.reset();
-    EXPECT_EQ(QFile(QFile::decodeName(defaultPlaylistPath())).size(), 0);
 }
 
 }  // namespace

@@ -194,6 +194,27 @@ TEST_F(Render, WritesTheDemoTuneWithAnEchoAtItsDelay) {
     EXPECT_GT(*strongest, 1.25 * elsewhere) << "the echo stands out of the tune's own repeats";
 }
 
+// The key letter stands for the effect's name, as on the player's keys.
+TEST_F(Render, KeyLetterNamesTheSameEffect) {
+    const std::string tune = tunePath("demo.sap").string();
+    const struct {
+        const char* byName;
+        const char* byKey;
+    } cases[] = {{"echo:fLeftDelay=120", "E:fLeftDelay=120"},
+                 {"reverb", "r"},
+                 {"gargle:dwRateHz=7", "G:dwRateHz=7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byKey);
+        const fs::path named = dir_ / "named.wav";
+        const fs::path keyed = dir_ / "keyed.wav";
+        ASSERT_EQ(run({tune, named.string(), "--seconds", "1", "--fx", c.byName}).exitCode, 0);
+        ASSERT_EQ(run({tune, keyed.string(), "--seconds", "1", "--fx", c.byKey}).exitCode, 0);
+        const std::string namedBytes = readText(named);
+        EXPECT_GT(namedBytes.size(), 44100u * 4);
+        EXPECT_EQ(readText(keyed), namedBytes);
+    }
+}
+
 TEST_F(Render, PlaysTheDefaultSubsongUnlessToldAnother) {
     // Three subsongs of one tone each: 440, 660 and 880 Hz; the default is 1.
     const std::string tune = tunePath("mono3.sap").string();
@@ -232,6 +253,7 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
         {{demo, out, "--fx"}, "--fx"},
         {{demo, out, "--fx", "phaser"}, "phaser"},
         {{demo, out, "--fx", "Echo"}, "Echo"},
+        {{demo, out, "--fx", "X"}, "key letter"},
         {{demo, out, "--fx", "echo:fDelay=100"}, "fDelay"},
         {{demo, out, "--fx", "echo:fLeftDelay=0"}, "out of range"},
         {{demo, out, "--fx", "echo:fLeftDelay=2000.5"}, "out of range"},

@@ -1,0 +1,15 @@
+#include "app/MarqueeTicker.h"
+
+namespace nebrik {
+
+MarqueeTicker::MarqueeTicker(QObject* parent) : QObject(parent) {
+    timer_.setInterval(kIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &MarqueeTicker::tick);
+}
+
+void MarqueeTicker::tick() {
+    Q_EMIT ticked();
+    if (shown_) Q_EMIT stepDue();
+}
+
+}  // namespace nebrik

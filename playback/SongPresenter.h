@@ -1,0 +1,54 @@
+#pragma once
+// Turns the controller's song state into what the main window shows of it: the window caption,
+// the scrolling title and the two mono/stereo indicator pictures. The main window owns one and
+// tells it when the window rolls up or down. GUI thread only.
+#include <QObject>
+#include <QString>
+
+namespace nebrik {
+
+class PlaybackController;
+
+// Pictures of the display's mono/stereo image list, in its order.
+enum IndicatorPicture : int {
+    kStereoLit = 0,
+    kStereoDark = 1,
+    kMonoLit = 2,
+    kMonoDark = 3,
+};
+
+class SongPresenter : public QObject {
+    Q_OBJECT
+public:
+    explicit SongPresenter(const PlaybackController& controller, QObject* parent = nullptr);
+
+    const QString& MarqueeText() const { return marqueeText_; }
+    int MonoImageIndex() const { return monoImageIndex_; }
+    int StereoImageIndex() const { return stereoImageIndex_; }
+    const QString& caption() const { return caption_; }
+
+    bool RolledUp() const { return rolledUp_; }
+    // Rolling up shows the song's title in the caption (when there is one); unrolling brings
+    // the application title back.
+    void setRolledUp(bool rolledUp);
+
+Q_SIGNALS:
+    void songShown();  // marquee text and indicators are new
+    void captionChanged(const QString& caption);
+
+private:
+    void showLoadedSong();
+    QString songMarquee() const;
+    QString errorMarquee() const;
+    void refreshCaption();
+    void setCaption(const QString& caption);
+
+    const PlaybackController& controller_;
+    QString marqueeText_;
+    int monoImageIndex_ = kMonoDark;
+    int stereoImageIndex_ = kStereoDark;
+    QString caption_;
+    bool rolledUp_ = false;
+};
+
+}  // namespace nebrik

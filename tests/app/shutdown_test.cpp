@@ -1,0 +1,134 @@
+// The shutdown sequence over the real decoder, audio library and playlist model, and the main
+// window running it however it is closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/MainWindow.h"
+#include "app/Shutdown.h"
+#include "playback/StreamProc.h"
+#include "playlist/PlaylistFile.h"
+#include "core/ProgramPaths.h"
+#include "support/TestPaths.h"
+
+namespace nebrik {
+namespace {
+
+QList<QByteArray> namesOf(const PlaylistModel& model) {
+    QList<QByteArray> names;
+    for (int row = 0; row < model.Count(); ++row) names.append(model.FileNameAt(row));
+    return names;
+}
+
+QByteArray fixture(const char* name) { return QByteArray::fromStdString(test::tunePath(name).string()); }
+
+// XDG_DATA_HOME in a temporary folder, so the default playlist is written there.
+class ShutdownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tempDir_.isValid());
+        hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
+        ASSERT_TRUE(audio_.init(audio::AudioLibrary::Options{.openDevice = false}));
+        ASSERT_TRUE(sap_.LoadSapLibrary());
+    }
+    void TearDown() override {
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", savedDataHome_);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    QString dataHome() const { return tempDir_.filePath(QStringLiteral("data")); }
+    QString defaultPlaylist() const { return QFile::decodeName(defaultPlaylistPath()); }
+
+    QTemporaryDir tempDir_;
+    bool hadDataHome_ = false;
+    QByteArray savedDataHome_;
+    audio::AudioLibrary audio_;
+    SapLibrary sap_;
+    PlaylistModel playlist_;
+};
+
+// The list is kept in the default playlist for the next run, then let go; the next start reads
+// it back in the same order.
+TEST_F(ShutdownTest, TheDefaultPlaylistIsWrittenThenTheListLetGo) {
+    playlist_.AddEntries({"/m/z.sap", "/m/a.sap", "/m/z.sap"});
+    playlist_.ChooseEntry(true, std::nullopt);
+    ASSERT_TRUE(defaultPlaylistPath().startsWith(QFile::encodeName(dataHome())));
+    ASSERT_FALSE(QFile::exists(defaultPlaylist()));
+    Shutdown shutdown(audio_, sap_, playlist_);
+    EXPECT_TRUE(shutdown.run());
+    EXPECT_EQ(playlist_.Count(), 0);
+    EXPECT_EQ(playlist_.CurrentItem(), -1);
+    PlaylistModel reread;
+    ASSERT_TRUE(LoadPlaylist(defaultPlaylistPath(), reread));
+    EXPECT_EQ(namesOf(reread), (QList<QByteArray>{"/m/z.sap", "/m/a.sap", "/m/z.sap"}));
+}
+
+TEST_F(ShutdownTest, AnEmptyListLeavesAnEmptyDefaultPlaylist) {
+    ASSERT_TRUE(QDir().mkpath(dataHome() + QStringLiteral("/nebrik")));
+    QFile old(defaultPlaylist());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("/m/old.sap|\r\n");
+    old.close();
+    Shutdown shutdown(audio_, sap_, playlist_);
+    EXPECT_TRUE(shutdown.run());
+    EXPECT_EQ(QFile(defaultPlaylist()).size(), 0);
+}
+
+// Output stopped and freed, settings then playlist written, decoder released; a second run
+// repeats nothing.
+TEST_F(ShutdownTest, StopsWritesAndReleasesOnceInOrder) {
+    ASSERT_NE(sap_.sapLoadMusicFile(fixture("mono3.sap").constData()), nullptr);
+    const audio::StreamHandle stream = audio_.streamCreate(&StreamProc, &sap_);
+    ASSERT_TRUE(audio_.streamPlay(stream, false));
+    playlist_.AddEntry("/m/a.sap");
+    Shutdown shutdown(audio_, sap_, playlist_);
+    int settingsWrites = 0;
+    shutdown.setSettingsWriter([&] {
+        ++settingsWrites;
+        EXPECT_EQ(audio_.channelIsActive(stream), audio::ChannelState::Stopped);
+        EXPECT_FALSE(QFile::exists(defaultPlaylist())) << "settings come before the playlist";
+        return QString();
+    });
+    EXPECT_TRUE(shutdown.run());
+    EXPECT_TRUE(shutdown.run());
+    EXPECT_EQ(settingsWrites, 1);
+    EXPECT_FALSE(audio_.isInitialised());
+    EXPECT_FALSE(sap_.isLoaded());
+}
+
+// A write that fails is said and the rest still happens.
+TEST_F(ShutdownTest, AFailedWriteCostsNothingElse) {
+    // The data folder is a file, so the default playlist cannot be written.
+    QFile blocker(dataHome());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    playlist_.AddEntry("/m/a.sap");
+    Shutdown shutdown(audio_, sap_, playlist_);
+    shutdown.setSettingsWriter([] { return QStringLiteral("Unable to write to /nowhere/nebrik.ini"); });
+    EXPECT_FALSE(shutdown.run());
+    ASSERT_EQ(shutdown.failures().size(), 2);
+    EXPECT_EQ(shutdown.failures()[0], QStringLiteral("Unable to write to /nowhere/nebrik.ini"));
+    EXPECT_TRUE(shutdown.failures()[1].contains(QStringLiteral("default playlist")));
+    EXPECT_FALSE(audio_.isInitialised());
+    EXPECT_FALSE(sap_.isLoaded());
+}
+
+// Closing the main window runs the sequence: the default playlist holds the list.
+TEST_F(ShutdownTest, ClosingTheMainWindowWritesTheDefaultPlaylist) {
+    MainWindow window;
+    window.playlist().AddEntries({fixture("mono3.sap"), fixture("stereo.sap")});
+    window.show();
+    window.close();
+    EXPECT_TRUE(window.shutdown().hasRun());
+    PlaylistModel reread;
+    ASSERT_TRUE(LoadPlaylist(defaultPlaylistPath(), reread));
+    EXPECT_EQ(namesOf(reread), (QList<QByteArray>{fixture("mono3.sap"), fixture("stereo.sap")}));
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,106 @@
+// The three periodic tickers of the main window: what each tick does, and that the analyser and
+// the title pause while they cannot be seen, over the real controller and audio library.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "app/AnalyserTicker.h"
+#include "app/MarqueeTicker.h"
+#include "app/SongClockTicker.h"
+#include "playback/PlaybackController.h"
+#include "support/TestPaths.h"
+
+namespace nebrik {
+namespace {
+
+// Lets the event loop run until `done` holds or two seconds pass.
+template <typename Predicate>
+bool runUntil(Predicate done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class TickersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(audio_.init(audio::AudioLibrary::Options{.openDevice = false}));
+        ASSERT_TRUE(sap_.LoadSapLibrary());
+        controller_ = std::make_unique<PlaybackController>(sap_, audio_);
+    }
+    audio::AudioLibrary audio_;
+    SapLibrary sap_;
+    std::unique_ptr<PlaybackController> controller_;
+};
+
+TEST_F(TickersTest, AnalyserDrawsOnlyWhileShownAndStopsUnlessTheSpectrumIsWanted) {
+    AnalyserTicker ticker(audio_, *controller_);
+    int fetched = 0;
+    int drawn = 0;
+    QObject::connect(&ticker, &AnalyserTicker::spectrumFetched, [&](const float*) { ++fetched; });
+    QObject::connect(&ticker, &AnalyserTicker::frameDue, [&](const float*) { ++drawn; });
+    EXPECT_FALSE(ticker.isTicking()) << "idle until the first Start";
+
+    ticker.setRunning(true);
+    ASSERT_TRUE(runUntil([&] { return drawn >= 2; }));
+    EXPECT_EQ(fetched, drawn);
+
+    ticker.setShown(false);
+    EXPECT_FALSE(ticker.isTicking());
+
+    ticker.setSpectrumWantedWhileHidden(true);
+    const int drawnBefore = drawn;
+    const int fetchedBefore = fetched;
+    ASSERT_TRUE(runUntil([&] { return fetched >= fetchedBefore + 2; }));
+    EXPECT_EQ(drawn, drawnBefore) << "nothing is drawn while hidden";
+
+    ticker.setRunning(false);
+    EXPECT_FALSE(ticker.isTicking());
+}
+
+// Nothing playing: the spectrum handed on is digital silence, whatever was fetched before.
+TEST_F(TickersTest, AnalyserHandsOnSilenceWhenNothingPlays) {
+    AnalyserTicker ticker(audio_, *controller_);
+    bool silent = false;
+    QObject::connect(&ticker, &AnalyserTicker::spectrumFetched, [&](const float* fft) {
+        silent = std::all_of(fft, fft + audio::kFftMagnitudes + 1, [](float v) { return v == 0.0f; });
+    });
+    ticker.setRunning(true);
+    EXPECT_TRUE(runUntil([&] { return silent; }));
+}
+
+TEST_F(TickersTest, MarqueeTicksAlwaysAndStepsOnlyWhileShown) {
+    MarqueeTicker ticker;
+    int ticks = 0;
+    int steps = 0;
+    QObject::connect(&ticker, &MarqueeTicker::ticked, [&] { ++ticks; });
+    QObject::connect(&ticker, &MarqueeTicker::stepDue, [&] { ++steps; });
+    ticker.start();
+    ASSERT_TRUE(runUntil([&] { return steps >= 1; }));
+    ticker.setShown(false);
+    const int stepsBefore = steps;
+    const int ticksBefore = ticks;
+    ASSERT_TRUE(runUntil([&] { return ticks >= ticksBefore + 2; }));
+    EXPECT_EQ(steps, stepsBefore);
+}
+
+TEST_F(TickersTest, SongClockCountsOnlyWhilePlaying) {
+    SongClockTicker ticker;
+    QObject::connect(&ticker, &SongClockTicker::secondElapsed, controller_.get(),
+                     &PlaybackController::songClockTick);
+    QObject::connect(controller_.get(), &PlaybackController::timersChanged,
+                     [&] { ticker.setRunning(controller_->clockRunning()); });
+    controller_->LoadSong(QByteArray::fromStdString(test::tunePath("mono3.sap").string()));
+    controller_->StartBClick();
+    EXPECT_TRUE(ticker.isTicking());
+    ASSERT_TRUE(runUntil([&] { return controller_->songClockSeconds() >= 1; }));
+    controller_->StopBClick();
+    EXPECT_FALSE(ticker.isTicking());
+    EXPECT_EQ(controller_->songClockSeconds(), 0);
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,107 @@
+// The real player under X with SDL's disk driver: the E key puts the echo on the playing tune
+// and takes it off again, heard in the sound the player writes.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <cmath>
+#include <vector>
+
+#include "e2e/AudioMatch.h"
+#include "support/TestPaths.h"
+
+namespace nebrik::test {
+namespace {
+
+constexpr std::size_t kRate = 44100;
+constexpr std::size_t kEchoDelayFrames = kRate / 2;  // the echo's default 500 ms
+
+std::vector<double> leftChannel(const Pcm& pcm, std::size_t from, std::size_t frames) {
+    std::vector<double> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) out[i] = pcm[2 * (from + i)];
+    return out;
+}
+
+// How far the reference (the tune without effects) is ahead of the heard frames from `at`: the
+// heard sound starts later, by the player's start-up silence.
+std::optional<std::ptrdiff_t> alignment(const Pcm& heard, std::size_t at, const Pcm& ref) {
+    const Pcm probe(heard.begin() + std::ptrdiff_t(2 * at),
+                    heard.begin() + std::ptrdiff_t(2 * (at + 1024)));
+    const auto found = findFrames(ref, probe, 0, 1024);
+    if (!found) return std::nullopt;
+    return std::ptrdiff_t(*found) - std::ptrdiff_t(at);
+}
+
+// The lag (from 10 ms on) at which what the heard sound adds to the dry tune correlates best
+// with the dry tune: an echo's delay.
+std::size_t strongestAddedLag(const std::vector<double>& heard, const std::vector<double>& dry,
+                              std::size_t maxLag) {
+    double dd = 0, hd = 0;
+    for (std::size_t i = maxLag; i < heard.size(); ++i) {
+        dd += dry[i] * dry[i];
+        hd += heard[i] * dry[i];
+    }
+    const double gain = dd > 0 ? hd / dd : 0.0;
+    std::vector<double> added(heard.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) added[i] = heard[i] - gain * dry[i];
+    std::size_t best = 0;
+    double bestValue = -1e300;
+    for (std::size_t lag = 441; lag <= maxLag; ++lag) {
+        double c = 0;
+        for (std::size_t i = maxLag; i < heard.size(); ++i) c += added[i] * dry[i - lag];
+        if (c > bestValue) {
+            bestValue = c;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+TEST(EffectsE2E, EKeyPutsTheEchoOnThePlayingTuneAndTakesItOff) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+    const Pcm ref = renderReference("demo.sap", 0, 40);
+    ASSERT_FALSE(ref.empty());
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    ASSERT_TRUE(player.start({QString::fromStdString(tunePath("demo.sap").string())}));
+    const QString window = player.waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    auto press = [&](const char* key) {
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)});
+        return player.audio().size() / 2;
+    };
+    auto playUntil = [&](std::size_t frames) {
+        ASSERT_TRUE(player.waitForAudio(0, frames, 30000));
+    };
+
+    playUntil(2 * kRate);
+    const std::size_t echoOn = press("e");
+    // Well after the ring and one echo delay: 2.5 s of sound to look at.
+    const std::size_t from = echoOn + kRate;
+    const std::size_t frames = 2 * kRate + kEchoDelayFrames;
+    playUntil(from + frames + kRate / 4);
+    Pcm heard = player.audio();
+    const auto before = alignment(heard, echoOn - kRate / 2, ref);
+    ASSERT_TRUE(before.has_value()) << "the tune plays as the decoder renders it before E";
+    ASSERT_LT(from + *before + frames, ref.size() / 2);
+    const std::size_t lag =
+        strongestAddedLag(leftChannel(heard, from, frames),
+                          leftChannel(ref, from + *before, frames), kEchoDelayFrames + kRate / 10);
+    EXPECT_NEAR(double(lag), double(kEchoDelayFrames), 64.0) << "the echo's delayed copy";
+    EXPECT_FALSE(findFrames(ref,
+                            Pcm(heard.begin() + std::ptrdiff_t(2 * from),
+                                heard.begin() + std::ptrdiff_t(2 * (from + 1024))),
+                            0, 1024)
+                     .has_value())
+        << "the echoed sound is not the dry tune";
+
+    const std::size_t echoOff = press("e");
+    playUntil(echoOff + kRate + 2048);
+    heard = player.audio();
+    const std::size_t check = echoOff + kRate / 2;
+    EXPECT_TRUE(alignment(heard, check, ref).has_value()) << "the dry tune again after E again";
+}
+
+}  // namespace
+}  // namespace nebrik::test

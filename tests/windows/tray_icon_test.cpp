@@ -1,0 +1,53 @@
+// The tray icon's part that runs without a notification area: the click that hides and shows
+// the main window (the program's other windows stay), its tooltip and menu.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QWidget>
+
+#include "windows/TrayEmblem.h"
+#include "windows/TrayIcon.h"
+
+namespace nebrik {
+namespace {
+
+TEST(TrayIcon, EachClickHidesOrShowsTheMainWindowOnly) {
+    QWidget main, playlist;
+    main.show();
+    playlist.show();
+    TrayIcon tray(main);
+    const struct { bool hidden; } expected[] = {{true}, {false}, {true}, {false}};
+    for (const auto& e : expected) {
+        tray.TrayIconClick();
+        EXPECT_EQ(tray.TrayHidden(), e.hidden);
+        EXPECT_EQ(main.isVisible(), !e.hidden);
+        EXPECT_TRUE(playlist.isVisible()) << "other windows stay as they are";
+    }
+}
+
+TEST(TrayIcon, CarriesTheTooltipTheEmblemAndTheMenu) {
+    QWidget main;
+    TrayIcon tray(main);
+    tray.setToolTip(QStringLiteral(" Nebrik v 1.73 by Dovan"));
+    EXPECT_EQ(tray.toolTip(), QStringLiteral(" Nebrik v 1.73 by Dovan"));
+    QMenu menu;
+    tray.setMenu(&menu);
+    EXPECT_EQ(tray.icon().contextMenu(), &menu);
+    EXPECT_FALSE(tray.icon().icon().isNull());
+    // The balloon needs a notification area; without one it is skipped, not an error.
+    tray.ShowBalloon(QStringLiteral("Nebrik Message"), QStringLiteral("Initialization..."), 10);
+    tray.HideBalloon();
+}
+
+TEST(TrayEmblem, SixteenBySixteenInSixteenColours) {
+    const QImage emblem = TrayEmblemImage();
+    EXPECT_EQ(emblem.size(), QSize(16, 16));
+    QSet<QRgb> colours;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) colours.insert(emblem.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_GE(colours.size(), 4) << "a picture, not a blank square";
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,55 @@
+#pragma once
+// The file information window: author, title and date of the loaded tune and whether it is
+// stereo, in a small frameless window that sits at the main window's right edge and follows it
+// once it has been opened. Created once, hidden rather than destroyed. GUI thread only.
+#include <QWidget>
+
+#include "playlist/SongInfo.h"
+#include "windows/InfoFollow.h"
+
+class QAbstractButton;
+
+namespace nebrik {
+
+class CaptionBar;
+class PixelLabel;
+struct InfoTexts;
+
+class InfoWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 225;
+    static constexpr int kClientHeight = 110;
+
+    // `mainWindow` is the window it stands beside; it must outlive this window.
+    explicit InfoWindow(QWidget& mainWindow, QWidget* parent = nullptr);
+
+    // Fills the four lines from the loaded song; called after every load, shown or not.
+    void ShowSongInfo(const TsongInfo& song);
+    // The main window moved to (x, y): once opened, this window keeps to its right edge.
+    void PlaceBesideMain(int x, int y);
+    // Closes the window when it is shown, otherwise opens it beside the main window.
+    void acInfoExecute();
+
+    bool FollowsMain() const { return follow_.FollowsMain; }
+    PixelLabel* label(int k) const;  // 1..4, as Label1..Label4
+    QAbstractButton* closeButton() const { return SpeedButton1; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FormCreate();
+    void showTexts(const InfoTexts& texts);
+
+    QWidget& mainWindow_;
+    InfoFollow follow_;
+    CaptionBar* Header = nullptr;
+    QAbstractButton* SpeedButton1 = nullptr;
+    PixelLabel* Label1 = nullptr;
+    PixelLabel* Label2 = nullptr;
+    PixelLabel* Label3 = nullptr;
+    PixelLabel* Label4 = nullptr;
+};
+
+}  // namespace nebrik

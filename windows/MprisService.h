@@ -1,0 +1,150 @@
+#pragma once
+// The player on the desktop's media controls: the MPRIS 2 interfaces (org.mpris.MediaPlayer2
+// and its Player) on the session bus under org.mpris.MediaPlayer2.nebrik, so that media keys,
+// lock screens and playerctl can start, stop and skip, and read what plays. Without a session
+// bus the player simply has none of this. GUI thread only.
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "windows/MprisTrack.h"
+
+class QWidget;
+
+namespace nebrik {
+
+class ImageSlider;
+class PlaybackController;
+
+inline const QString kMprisServiceName = QStringLiteral("org.mpris.MediaPlayer2.nebrik");
+inline const QString kMprisObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+
+class MprisService : public QObject {
+    Q_OBJECT
+public:
+    // All three must outlive the service.
+    MprisService(PlaybackController& controller, ImageSlider& volumeBar, QWidget& mainWindow,
+                 QObject* parent = nullptr);
+
+    // Puts the interfaces on the bus under the player's name; false when there is no bus or
+    // the name is taken (the player then goes on without).
+    bool registerOn(QDBusConnection bus);
+
+    // What the Player interface reports and does.
+    QString playbackStatus() const;
+    QVariantMap metadata() const { return MprisMetadata(track_); }
+    double volume() const;
+    void setVolume(double value);
+    qint64 positionMicroseconds() const;
+    void play();
+    void stop();
+    void playPause();
+    void next();
+    // The root interface.
+    void raise();
+    void quit();
+
+    const MprisTrack& track() const { return track_; }
+
+private:
+    void songLoaded();
+    void transportChanged();
+    void volumeMoved();
+    void propertiesChanged(const QVariantMap& changed);
+
+    PlaybackController& controller_;
+    ImageSlider& volumeBar_;
+    QWidget& mainWindow_;
+    MprisTrack track_;
+    bool lastPlaying_ = false;
+    QDBusConnection bus_{QString()};
+    bool registered_ = false;
+};
+
+// org.mpris.MediaPlayer2
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+public:
+    explicit MprisRootAdaptor(MprisService* service);
+
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return QStringLiteral("Nebrik"); }
+    QString DesktopEntry() const { return QStringLiteral("nebrik"); }
+    QStringList SupportedUriSchemes() const { return {}; }
+    QStringList SupportedMimeTypes() const { return {}; }
+
+public Q_SLOTS:
+    void Raise();
+    void Quit();
+
+private:
+    MprisService* service_;
+};
+
+// org.mpris.MediaPlayer2.Player. A SAP stream has no pause and no seeking: Pause does nothing,
+// PlayPause starts or stops.
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(double Rate READ Rate WRITE setRate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanPlay)
+    Q_PROPERTY(bool CanPause READ CanPause)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
+    Q_PROPERTY(bool CanControl READ CanControl)
+public:
+    explicit MprisPlayerAdaptor(MprisService* service);
+
+    QString PlaybackStatus() const { return service_->playbackStatus(); }
+    double Rate() const { return 1.0; }
+    void setRate(double) {}
+    QVariantMap Metadata() const { return service_->metadata(); }
+    double Volume() const { return service_->volume(); }
+    void setVolume(double value) { service_->setVolume(value); }
+    qlonglong Position() const { return service_->positionMicroseconds(); }
+    bool CanGoNext() const { return true; }
+    bool CanGoPrevious() const { return false; }
+    bool CanPlay() const { return true; }
+    bool CanPause() const { return false; }
+    bool CanSeek() const { return false; }
+    bool CanControl() const { return true; }
+
+public Q_SLOTS:
+    void Next();
+    void Previous() {}
+    void Pause() {}
+    void PlayPause();
+    void Stop();
+    void Play();
+    void Seek(qlonglong) {}
+    void SetPosition(const QDBusObjectPath&, qlonglong) {}
+    void OpenUri(const QString&) {}
+
+Q_SIGNALS:
+    void Seeked(qlonglong position);
+
+private:
+    MprisService* service_;
+};
+
+}  // namespace nebrik

@@ -1,0 +1,83 @@
+#include "windows/MprisTrack.h"
+
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "decoder/SapHeader.h"
+
+namespace nebrik {
+namespace {
+
+// SAP files are a few kilobytes; anything far larger is no tune.
+constexpr qint64 kMaxSapBytes = 16 * 1024 * 1024;
+
+// The header's values keep their quotation marks for the player's own display; desktops show
+// names without them.
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString titleOf(const MprisTrack& track) {
+    const QString title = unquoted(track.song.Title);
+    if (!title.isEmpty()) return title;
+    return QFile::decodeName(track.fileName).section(QLatin1Char('/'), -1);
+}
+
+}  // namespace
+
+QVariantMap MprisMetadata(const MprisTrack& track) {
+    QVariantMap map;
+    if (!track.loaded) {
+        map.insert(QStringLiteral("mpris:trackid"),
+                   QVariant::fromValue(QDBusObjectPath(
+                       QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+        return map;
+    }
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/nebrik/track/") +
+                                                   QString::number(track.serial))));
+    map.insert(QStringLiteral("xesam:title"), titleOf(track));
+    const QString artist = unquoted(track.song.Author);
+    if (!artist.isEmpty()) map.insert(QStringLiteral("xesam:artist"), QStringList{artist});
+    map.insert(QStringLiteral("xesam:url"),
+               QUrl::fromLocalFile(QFile::decodeName(track.fileName)).toString(QUrl::FullyEncoded));
+    map.insert(QStringLiteral("xesam:trackNumber"), track.subsong + 1);
+    if (track.lengthMs) map.insert(QStringLiteral("mpris:length"), qint64(*track.lengthMs * 1000));
+    return map;
+}
+
+std::optional<qint64> SubsongLengthMs(const QByteArray& fileName, int subsong) {
+    QFile file(QFile::decodeName(fileName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSapBytes) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const SapParseResult parsed = parseSap(std::span(data, std::size_t(bytes.size())));
+    if (!parsed.header || subsong < 0) return std::nullopt;
+    const std::vector<int>& lengths = parsed.header->songLengthsMs;
+    if (std::size_t(subsong) >= lengths.size() || lengths[std::size_t(subsong)] < 0)
+        return std::nullopt;
+    return lengths[std::size_t(subsong)];
+}
+
+double MprisVolume(int sliderValue) { return std::clamp(sliderValue, 0, 100) / 100.0; }
+
+int SliderVolume(double mprisVolume, int step) {
+    if (!std::isfinite(mprisVolume)) return 0;
+    const double clamped = std::clamp(mprisVolume, 0.0, 1.0);
+    const int unit = std::max(step, 1);
+    return int(std::lround(clamped * 100.0 / unit)) * unit;
+}
+
+QString MprisPlaybackStatus(bool playing) {
+    return playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
+
+}  // namespace nebrik

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "core/AppTitle.h"
@@ -115,7 +115,8 @@ void MainWindow::wirePresenter() {
 // The wanted effects go on every new stream before it plays.
 void MainWindow::createEffects() {
     const PlaybackController* c = controller_.get();
-    effects_ = new EffectControls(audio_, [c] { return c->StreamHandle(); }, *face_, *this);
+    effects_ = new EffectControls(
+        audio_, [c] { return c->StreamHandle(); }, *face_, *this);
     controller_->setEffectsHook(effects_->startHook());
 }
 
@@ -123,8 +124,10 @@ void MainWindow::wireTickers() {
     analyserTicker_ = std::make_unique<AnalyserTicker>(audio_, *controller_, this);
     songClockTicker_ = std::make_unique<SongClockTicker>(this);
     marqueeTicker_ = std::make_unique<MarqueeTicker>(this);
-    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this, &MainWindow::CheckSilence);
-    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_, &PlayerFace::renderAnalyserFrame);
+    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this,
+            &MainWindow::CheckSilence);
+    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_,
+            &PlayerFace::renderAnalyserFrame);
     connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, controller_.get(),
             &PlaybackController::songClockTick);
     connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);

@@ -18,7 +18,7 @@ namespace nebrik {
 enum class ImageList { Numbers, DisplayL, MonoSterL, EffectsLImage, PlayLImage, Text };
 
 class TdmData {
-  public:
+public:
     // Loads all pictures. isValid() is false (and error() says which picture) when the
     // resources are missing or have the wrong size; the image accessors then hand out black
     // cells of the right size, so drawing still works.
@@ -39,7 +39,7 @@ class TdmData {
     // The program-wide instance, created on first use (after the QGuiApplication).
     static const TdmData& shared();
 
-  private:
+private:
     struct List {
         QSize cell;
         int count = 0;

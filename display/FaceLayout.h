@@ -44,15 +44,12 @@ constexpr bool holdsPicture(const QRect& part, int width, int height) {
 static_assert(holdsPicture(kAnalyserBox, pictures::kAtari2Picture.width(),
                            pictures::kAtari2Picture.height()),
               "the analyser box is the LCD background's size");
-static_assert(holdsPicture(kPrevButton, pictures::kSkinCellPitch,
-                           pictures::kSkinTransportCell.height) &&
-                  holdsPicture(kStartButton, pictures::kSkinCellPitch,
-                               pictures::kSkinTransportCell.height) &&
-                  holdsPicture(kStopButton, pictures::kSkinCellPitch,
-                               pictures::kSkinTransportCell.height) &&
-                  holdsPicture(kNextButton, pictures::kSkinCellPitch,
-                               pictures::kSkinTransportCell.height),
-              "a transport button is one skin picture");
+static_assert(
+    holdsPicture(kPrevButton, pictures::kSkinCellPitch, pictures::kSkinTransportCell.height) &&
+        holdsPicture(kStartButton, pictures::kSkinCellPitch, pictures::kSkinTransportCell.height) &&
+        holdsPicture(kStopButton, pictures::kSkinCellPitch, pictures::kSkinTransportCell.height) &&
+        holdsPicture(kNextButton, pictures::kSkinCellPitch, pictures::kSkinTransportCell.height),
+    "a transport button is one skin picture");
 static_assert(holdsPicture(kLoadButton, pictures::kSkinCellPitch, pictures::kSkinLoadCell.height),
               "the load button is one skin picture");
 static_assert(holdsPicture(kEffectsKey, pictures::kEffectsLPicture.cellWidth,
@@ -68,11 +65,12 @@ constexpr bool liesOnTheFace(const QRect& part) {
            part.bottom() < kSize.height();
 }
 static_assert(liesOnTheFace(kCloseButton) && liesOnTheFace(kAboutButton) &&
-                  liesOnTheFace(kInfoButton) && liesOnTheFace(kAnalyserBox) && liesOnTheFace(kVolumeBar) &&
-                  liesOnTheFace(kEffectKeys) && liesOnTheFace(kPrevButton) &&
-                  liesOnTheFace(kStartButton) && liesOnTheFace(kStopButton) &&
-                  liesOnTheFace(kNextButton) && liesOnTheFace(kLoadButton) &&
-                  liesOnTheFace(kEffectsKey) && liesOnTheFace(kPlayListKey),
+                  liesOnTheFace(kInfoButton) && liesOnTheFace(kAnalyserBox) &&
+                  liesOnTheFace(kVolumeBar) && liesOnTheFace(kEffectKeys) &&
+                  liesOnTheFace(kPrevButton) && liesOnTheFace(kStartButton) &&
+                  liesOnTheFace(kStopButton) && liesOnTheFace(kNextButton) &&
+                  liesOnTheFace(kLoadButton) && liesOnTheFace(kEffectsKey) &&
+                  liesOnTheFace(kPlayListKey),
               "every part lies on the face");
 
 }  // namespace nebrik::face

@@ -23,10 +23,9 @@ constexpr EffectKeySpec kEffectKeys[PlayerFace::kEffectCount] = {
     {"Effect_Gargle", "G", "Gargle"},
 };
 
-
 // A small two-state key with a black letter: raised while off, sunk and lit green while on.
 class EffectKey : public QAbstractButton {
-  public:
+public:
     EffectKey(const EffectKeySpec& spec, QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QLatin1String(spec.objectName));
         setText(QLatin1String(spec.letter));
@@ -40,7 +39,7 @@ class EffectKey : public QAbstractButton {
 
     QSize sizeHint() const override { return face::kEffectKeySize; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         // One pixel of the window's colour right and below keeps neighbouring keys apart.

@@ -27,7 +27,7 @@ namespace nebrik {
 class AnalyserBox : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     AnalyserBox(TSpectrum& spectrum, QWidget* parent);
 
     // While the analyser is not running (before the first Start) each paint shows the backdrop
@@ -35,15 +35,15 @@ class AnalyserBox : public QWidget {
     void setRunning(bool running) { running_ = running; }
     bool isRunning() const { return running_; }
 
-  Q_SIGNALS:
+Q_SIGNALS:
     void clicked();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     TSpectrum& spectrum_;
     bool running_ = false;
     bool pressed_ = false;
@@ -52,7 +52,7 @@ class AnalyserBox : public QWidget {
 class PlayerFace : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int kWidth = face::kSize.width();
     static constexpr int kHeight = face::kSize.height();
     static constexpr int kEffectCount = 7;
@@ -110,10 +110,10 @@ class PlayerFace : public QWidget {
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void createCaption();
     void createEffectButtons();
     void createPictureButtons();

@@ -410,8 +410,7 @@ void skinButton(QImage& skin, int x, int y, int width, int height, const ButtonS
 QImage defaultSkin() {
     QImage skin = opaqueImage(kButtonsPicture.width(), kButtonsPicture.height(), kWindowColor);
     for (int cell = 0; cell < kButtonsPicture.count; ++cell) {
-        const SkinCell& shape =
-            cell == kSkinLoadCellIndex ? kSkinLoadCell : kSkinTransportCell;
+        const SkinCell& shape = cell == kSkinLoadCellIndex ? kSkinLoadCell : kSkinTransportCell;
         const int x = kSkinCellPitch * cell;
         skinButton(skin, x, 0, shape.sourceWidth, shape.height, kSkinSymbols[cell], false);
         skinButton(skin, x, shape.height, shape.sourceWidth, shape.height, kSkinSymbols[cell],
@@ -558,7 +557,8 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
     QString out;
     QTextStream svg(&out);
     const QString c = svgColor(ink);
-    svg << QStringLiteral("<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
+    svg << QStringLiteral(
+               "<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
                .arg(x)
                .arg(y)
                .arg(scale)
@@ -579,14 +579,16 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
                    .arg(kWavePen);
     }
     for (int i = 0; i < 2; ++i) {
-        svg << QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
+        svg << QStringLiteral(
+                   "<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
                    .arg(stemX(kHeads[i]))
                    .arg(kHeads[i].cy)
                    .arg(kStemTopY[i] + 1)
                    .arg(kStemPen);
     }
     const double x0 = stemX(kHeads[0]) - kStemPen / 2, x1 = stemX(kHeads[1]) + kStemPen / 2;
-    svg << QStringLiteral("<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
+    svg << QStringLiteral(
+               "<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
                .arg(x0)
                .arg(kStemTopY[0])
                .arg(x1)
@@ -610,9 +612,10 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
 }
 
 QString svgDocument(const QString& body) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
-                          "height=\"128\" viewBox=\"0 0 128 128\">\n") +
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
+               "height=\"128\" viewBox=\"0 0 128 128\">\n") +
            body + QStringLiteral("</svg>\n");
 }
 
@@ -628,8 +631,8 @@ QString programSvg() {
     const QRectF body(0.5, s * 0.08, s - 1, s * 0.84);
     const QRectF lcd = body.adjusted(s * 0.09, s * 0.09, -s * 0.09, -s * 0.09);
     QString body_;
-    body_ +=
-        QStringLiteral("<defs><linearGradient id=\"slate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+    body_ += QStringLiteral(
+        "<defs><linearGradient id=\"slate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#5c5c80\"/><stop offset=\"1\" "
         "stop-color=\"#2c2c40\"/></linearGradient></defs>\n");
     body_ += QStringLiteral(
@@ -658,8 +661,8 @@ QString fileSvg(bool playlist) {
     const double left = s * 0.16, right = s * 0.84, top = s * 0.04, bottom = s * 0.96;
     const double fold = s * 0.22;
     QString body;
-    body +=
-        QStringLiteral("<defs><linearGradient id=\"paper\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+    body += QStringLiteral(
+        "<defs><linearGradient id=\"paper\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#ffffff\"/><stop offset=\"1\" "
         "stop-color=\"#d0d2de\"/></linearGradient></defs>\n");
     body += QStringLiteral(
@@ -779,7 +782,8 @@ int main(int argc, char** argv) {
     for (int size : {16, 32, 48, 64, 128}) {
         const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/").arg(out).arg(size);
         const bool tiny = size == 16;
-        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size), dir + QStringLiteral("apps/nebrik.png"));
+        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size),
+             dir + QStringLiteral("apps/nebrik.png"));
         save(tiny ? iconFromTable(kSapIcon16) : fileIcon(size, false),
              dir + QStringLiteral("mimetypes/nebrik-sap.png"));
         save(tiny ? iconFromTable(kPlaylistIcon16) : fileIcon(size, true),

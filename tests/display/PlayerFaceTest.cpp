@@ -17,7 +17,7 @@ QImage region(const QImage& image, QRect rect) {
 }
 
 class PlayerFaceTest : public ::testing::Test {
-  protected:
+protected:
     PlayerFaceTest() {
         face.show();
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -78,12 +78,18 @@ TEST_F(PlayerFaceTest, TheFaceTableNamesWhereEachPartSits) {
         QRect place;
     };
     const Case cases[] = {
-        {face.closeB(), face::kCloseButton},     {face.aboutB(), face::kAboutButton},
-        {face.infoB(), face::kInfoButton},       {face.paintFrame(), face::kAnalyserBox},
-        {face.volumeBar(), face::kVolumeBar},    {face.prevB(), face::kPrevButton},
-        {face.startB(), face::kStartButton},     {face.stopB(), face::kStopButton},
-        {face.nextB(), face::kNextButton},       {face.loadB(), face::kLoadButton},
-        {face.effectsB(), face::kEffectsKey},    {face.playLB(), face::kPlayListKey},
+        {face.closeB(), face::kCloseButton},
+        {face.aboutB(), face::kAboutButton},
+        {face.infoB(), face::kInfoButton},
+        {face.paintFrame(), face::kAnalyserBox},
+        {face.volumeBar(), face::kVolumeBar},
+        {face.prevB(), face::kPrevButton},
+        {face.startB(), face::kStartButton},
+        {face.stopB(), face::kStopButton},
+        {face.nextB(), face::kNextButton},
+        {face.loadB(), face::kLoadButton},
+        {face.effectsB(), face::kEffectsKey},
+        {face.playLB(), face::kPlayListKey},
         {face.effectButton(0), QRect(face::kEffectKeys.topLeft(), face::kEffectKeySize)},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,7 @@ QString writePlaylist(const PlayerEnvironment& env, const QList<QByteArray>& tun
 }
 
 class PlaylistE2E : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!haveDisplay()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     }

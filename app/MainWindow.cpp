@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,7 +14,9 @@
 #include <QScreen>
 
 #include "core/AppTitle.h"
+#include "windows/FileTypes.h"
 #include "windows/InfoWindow.h"
+#include "windows/PreferencesWindow.h"
 #include "windows/TrayIcon.h"
 
 namespace nebrik {
@@ -67,11 +70,50 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Steps whose pieces are not part of the player yet: the file types and the settings file. Each
-// stays a no-op until its piece arrives.
-void MainWindow::RegisterFileTypes() {}
-void MainWindow::LoadSettings() {}
-QString MainWindow::SaveSettings() { return {}; }
+// Written at every start, so a moved program is found again; a failure is shown and start-up
+// goes on.
+void MainWindow::RegisterFileTypes() {
+    const FileTypesResult registered = nebrik::RegisterFileTypes();
+    if (!registered.ok()) reportError(registered.error);
+}
+
+// The song timer reads the preferences window's boxes; it learns each song's own length from the
+// decoder when a file or a subsong starts.
+void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
+    preferences_ = preferences;
+    songTimer_ =
+        std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
+    controller_->setSongTimer(songTimer_.get());
+    connect(controller_.get(), &PlaybackController::songLoaded, this,
+            [this] { songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong())); });
+    connect(controller_.get(), &PlaybackController::subsongSelected, this,
+            [this](int song) { songTimer_->subsongSelected(sap_.songLengthMs(song)); });
+    connect(menuActions_.acPreferences, &QAction::triggered, this,
+            &MainWindow::acPreferencesExecute);
+    // The silence test goes on while the analyser cannot be seen, so a song that plays is never
+    // taken for silent because the window was rolled up.
+    analyserTicker_->setSpectrumWantedWhileHidden(true);
+}
+
+void MainWindow::acPreferencesExecute() {
+    if (preferences_) preferences_->showAndRaise();
+}
+
+void MainWindow::LoadSettings(const StoredSettings& settings) {
+    if (preferences_ == nullptr || songTimer_ == nullptr) return;
+    ApplySettings(settings, *preferences_);
+    songTimer_->setSongTimeLimit(settings.songTimeLimit);
+    settingsLoaded_ = true;
+}
+
+// A file that cannot be written is said once, in a box; the shutdown goes on all the same.
+QString MainWindow::SaveSettings() {
+    if (!settingsLoaded_ || preferences_ == nullptr) return {};
+    const SettingsWriteResult saved = nebrik::SaveSettings(settingsFilePath(), *preferences_);
+    if (saved.ok()) return {};
+    QMessageBox::critical(this, windowTitle(), QString::fromStdString(saved.error));
+    return QString::fromStdString(saved.error + ": " + saved.reason);
+}
 
 void MainWindow::buildFace() {
     face_ = new PlayerFace(TdmData::shared(), this);
@@ -128,9 +170,12 @@ void MainWindow::wireTickers() {
             &MainWindow::CheckSilence);
     connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_,
             &PlayerFace::renderAnalyserFrame);
-    connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, controller_.get(),
-            &PlaybackController::songClockTick);
+    connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, this,
+            &MainWindow::songClockTick);
     connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);
+    connect(marqueeTicker_.get(), &MarqueeTicker::ticked, this, [this] {
+        if (songTimer_) songTimer_->marqueeTick(controller_->Playing());
+    });
 }
 
 void MainWindow::wireFace() {
@@ -200,11 +245,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-// The silence test belongs to the song timer's auto-advance; until it exists no frame counts
-// as silent.
 bool MainWindow::CheckSilence(const float* fft) {
-    Q_UNUSED(fft);
-    return false;
+    return songTimer_ && songTimer_->analyserTick(std::span(fft, audio::kFftMagnitudes + 1),
+                                                  controller_->Playing());
+}
+
+// The clock moves on and the limits apply; the digits follow (drawn only while shown).
+void MainWindow::songClockTick() {
+    if (!songTimer_) return;
+    songTimer_->clockTick();
+    face_->setSongClockDays(songTimer_->SongClock());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -18,7 +18,9 @@
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistBridge.h"
+#include "playback/Settings.h"
 #include "playback/SongPresenter.h"
+#include "playback/SongTimer.h"
 #include "playlist/PlaylistModel.h"
 #include "windows/MainMenu.h"
 
@@ -29,6 +31,7 @@ class QKeySequence;
 
 namespace nebrik {
 
+class TNebrikConfig;
 class InfoWindow;
 class MprisService;
 class TrayIcon;
@@ -66,9 +69,14 @@ public:
 
     // File intake of the load button.
     void LoadBClick();
-    // The options kept between runs: read once all windows exist, written at close.
-    void LoadSettings();
-    // Writes the settings at close; returns what went wrong, or an empty text.
+    // The preferences window holds the options the song timer reads; Ctrl+P shows it.
+    void setPreferencesWindow(TNebrikConfig* preferences);
+    SongTimer* songTimer() { return songTimer_.get(); }
+    // The options kept between runs: what the settings file gave goes into the preferences
+    // window once all windows exist; they are written back at close. Nothing is written in a
+    // run whose settings were never loaded, so a file the program could not use stays as it is.
+    void LoadSettings(const StoredSettings& settings);
+    // Writes the settings at close; shows and returns what went wrong, or an empty text.
     QString SaveSettings();
 
 Q_SIGNALS:
@@ -106,6 +114,8 @@ private:
     void refreshTimers();
     void refreshShown();
     bool CheckSilence(const float* fft);
+    void songClockTick();
+    void acPreferencesExecute();
     void FormClose();
 
     // Auxiliary windows, menu, tray and media controls (MainWindowAuxiliary.cpp).
@@ -131,6 +141,9 @@ private:
     std::unique_ptr<AnalyserTicker> analyserTicker_;    // 35 ms: spectrum, silence, analyser
     std::unique_ptr<SongClockTicker> songClockTicker_;  // 1 s while playing: song clock
     std::unique_ptr<MarqueeTicker> marqueeTicker_;      // 250 ms: scrolling title
+    std::unique_ptr<SongTimer> songTimer_;  // clock, limits and silence: when to move on
+    TNebrikConfig* preferences_ = nullptr;
+    bool settingsLoaded_ = false;
 
     PlayerFace* face_ = nullptr;
     QWidget* playlistWindow_ = nullptr;

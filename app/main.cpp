@@ -1,12 +1,16 @@
 // The player's entry point: one running instance, the windows in their order, the command line.
 #include <QApplication>
+#include <QMessageBox>
 
 #include "app/FloatingPoint.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
+#include "core/AppTitle.h"
 #include "display/DataModule.h"
+#include "playback/Settings.h"
 #include "playlist/window/PlaylistWindow.h"
+#include "windows/PreferencesWindow.h"
 
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
@@ -17,6 +21,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("nebrik"));
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A malformed song time ends start-up before any window exists, so nothing is saved over the
+    // settings or the default playlist of this run.
+    const nebrik::SettingsReadResult settings = nebrik::ReadSettings(nebrik::settingsFilePath());
+    if (!settings.ok()) {
+        QMessageBox::critical(nullptr, nebrik::kAppTitle, QString::fromStdString(settings.error));
+        return 1;
+    }
+    if (!settings.warning.empty()) qWarning("nebrik: %s", settings.warning.c_str());
     nebrik::TdmData::shared();
     nebrik::MainWindow mainWindow;
     QObject::connect(&mainWindow, &nebrik::MainWindow::closed, &app, &QApplication::quit);
@@ -27,12 +39,14 @@ int main(int argc, char** argv) {
                          mainWindow.controller().LoadSong(fileName);
                          mainWindow.controller().StartBClick();
                      });
+    nebrik::TNebrikConfig preferences;
+    mainWindow.setPreferencesWindow(&preferences);
     nebrik::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &mainWindow,
                      &QWidget::close);
     // The desktop session ending quits without closing the window: the same shutdown runs.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow, &QWidget::close);
-    mainWindow.LoadSettings();
+    mainWindow.LoadSettings(settings.settings);
     instance.listen([&mainWindow](const QByteArray& path) { mainWindow.intake().handOver(path); });
     mainWindow.intake().openAtStart(argc > 1 ? QByteArray(argv[1]) : QByteArray(), argc > 1);
     mainWindow.show();

@@ -122,6 +122,7 @@ struct SapLibrary::Impl {
     bool created = false;
     std::vector<std::uint8_t> image;  // what the emulator of the loaded file was built from
     int songCount = 0;
+    std::vector<int> songLengthsMs;
     TSapMusicInfo info;
     std::string headerText;
     std::string lastError;
@@ -145,6 +146,7 @@ struct SapLibrary::Impl {
         replaceEmulator(nullptr);
         image.clear();
         songCount = 0;
+        songLengthsMs.clear();
         info = TSapMusicInfo{};
         headerText.clear();
     }
@@ -204,6 +206,7 @@ const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
     d.replaceEmulator(std::move(emulation.emu));
     d.image = std::move(image);
     d.songCount = header.songCount;
+    d.songLengthsMs = header.songLengthsMs;
 
     d.headerText = sapHeaderText(header);
     d.info = TSapMusicInfo{};
@@ -242,6 +245,12 @@ void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noex
         std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);
     }
     d.state.fetch_and(~Impl::kRendering, std::memory_order_release);
+}
+
+std::int32_t SapLibrary::songLengthMs(std::int32_t song) const {
+    const std::vector<int>& lengths = impl_->songLengthsMs;
+    if (song < 0 || static_cast<std::size_t>(song) >= lengths.size()) return -1;
+    return lengths[static_cast<std::size_t>(song)];
 }
 
 const std::string& SapLibrary::lastError() const { return impl_->lastError; }

@@ -48,6 +48,10 @@ public:
     // loaded or the decoder is busy. Real-time safe.
     void sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept;
 
+    // The 0-based subsong's own length in milliseconds as the file's TIME lines give it; -1 when
+    // the file gives none (or an unreadable one) or nothing is loaded.
+    std::int32_t songLengthMs(std::int32_t song) const;
+
     const std::string& lastError() const;
     const std::string& lastWarning() const;
 

@@ -4,6 +4,7 @@
 
 #include "playback/HeaderInfo.h"
 #include "playback/PlaylistAccess.h"
+#include "playback/SongTimer.h"
 #include "playback/StreamProc.h"
 
 namespace nebrik {
@@ -55,7 +56,10 @@ void PlaybackController::applyLoadFailure(const QByteArray& fileName) {
 void PlaybackController::SelectSong(int step) {
     subsong_ = subsong_.stepped(step);
     setTransport(startEnabled_, subsong_.prevEnabled(), subsong_.nextEnabled());
-    if (step != 0) sap_.sapPlaySong(subsong_.CurrentSong);
+    if (step != 0) {
+        sap_.sapPlaySong(subsong_.CurrentSong);
+        Q_EMIT subsongSelected(subsong_.CurrentSong);
+    }
 }
 
 void PlaybackController::StartBClick() {
@@ -100,14 +104,13 @@ void PlaybackController::VolumeBarChange(int value) {
     audio_.setVolume(volumeLevel_);
 }
 
-void PlaybackController::ResetSongClock() {
-    songClockSeconds_ = 0;
-    Q_EMIT songClockChanged(songClockSeconds_);
+int PlaybackController::songClockSeconds() const {
+    return songTimer_ ? static_cast<int>(songTimer_->songClockSeconds()) : 0;
 }
 
-void PlaybackController::songClockTick() {
-    ++songClockSeconds_;
-    Q_EMIT songClockChanged(songClockSeconds_);
+void PlaybackController::ResetSongClock() {
+    if (songTimer_) songTimer_->ResetSongClock();
+    Q_EMIT songClockChanged(0);
 }
 
 void PlaybackController::setTransport(bool start, bool prev, bool next) {

@@ -17,6 +17,7 @@
 namespace nebrik {
 
 class PlaylistAccess;
+class SongTimer;
 
 class PlaybackController : public QObject {
     Q_OBJECT
@@ -40,10 +41,11 @@ public:
     // Moves on to the next random pick and plays it (Prev, the song time limit and silence).
     bool playNextPick();
 
-    // Elapsed playing time of the current song, in whole seconds.
+    // The song timer owns the elapsed playing time; Start and Stop set it back to 0.
+    void setSongTimer(SongTimer* timer) { songTimer_ = timer; }
     void ResetSongClock();
-    void songClockTick();
-    int songClockSeconds() const { return songClockSeconds_; }
+    // Whole seconds of the song clock (0 without a song timer).
+    int songClockSeconds() const;
 
     // Song state: what is loaded and how it went.
     audio::StreamHandle StreamHandle() const { return streamHandle_; }
@@ -74,6 +76,7 @@ Q_SIGNALS:
     void timersChanged();     // analyser (35 ms) or song clock (1 s) switched
     void songLoaded();        // the song state is new (also after a failed load)
     void songClockChanged(int seconds);
+    void subsongSelected(int song);  // a subsong step restarted the file at another subsong
     void loadFailed(const QString& message);
 
 private:
@@ -102,7 +105,7 @@ private:
     bool nextEnabled_ = true;
     bool analyserRunning_ = false;
     bool clockRunning_ = false;
-    int songClockSeconds_ = 0;
+    SongTimer* songTimer_ = nullptr;
 };
 
 }  // namespace nebrik

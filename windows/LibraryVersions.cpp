@@ -34,8 +34,7 @@ QString sdlVersion() {
 
 QList<LibraryVersion> RuntimeLibraryVersions() {
     return {
-        {QStringLiteral("libgme"), orUnknown(QLatin1String(NEBRIK_GME_VERSION)),
-         QStringLiteral("Shay Green")},
+        {QStringLiteral("libgme"), orUnknown(QLatin1String(NEBRIK_GME_VERSION)), {}},
         {QStringLiteral("SDL"), sdlVersion(), {}},
         {QStringLiteral("Qt"), orUnknown(QLatin1String(qVersion())), {}},
         {QStringLiteral("FFTW"), orUnknown(VersionNumberIn(QLatin1String(fftwf_version))), {}},

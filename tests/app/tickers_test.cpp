@@ -10,6 +10,7 @@
 #include "app/MarqueeTicker.h"
 #include "app/SongClockTicker.h"
 #include "playback/PlaybackController.h"
+#include "playback/SongTimer.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {
@@ -91,17 +92,26 @@ TEST_F(TickersTest, MarqueeTicksAlwaysAndStepsOnlyWhileShown) {
 
 TEST_F(TickersTest, SongClockCountsOnlyWhilePlaying) {
     SongClockTicker ticker;
-    QObject::connect(&ticker, &SongClockTicker::secondElapsed, controller_.get(),
-                     &PlaybackController::songClockTick);
+    struct NoOptions : PlayerOptions {
+        bool jumpToNextSong() const override { return false; }
+        bool silenceDetection() const override { return false; }
+        bool useSongLength() const override { return false; }
+        void setJumpToNextSong(bool) override {}
+        void setSilenceDetection(bool) override {}
+        void setUseSongLength(bool) override {}
+    } options;
+    SongTimer songTimer(options, [] { return false; });
+    controller_->setSongTimer(&songTimer);
+    QObject::connect(&ticker, &SongClockTicker::secondElapsed, [&] { songTimer.clockTick(); });
     QObject::connect(controller_.get(), &PlaybackController::timersChanged,
                      [&] { ticker.setRunning(controller_->clockRunning()); });
     controller_->LoadSong(QByteArray::fromStdString(test::tunePath("mono3.sap").string()));
     controller_->StartBClick();
     EXPECT_TRUE(ticker.isTicking());
-    ASSERT_TRUE(runUntil([&] { return controller_->songClockSeconds() >= 1; }));
+    ASSERT_TRUE(runUntil([&] { return songTimer.songClockSeconds() >= 1; }));
     controller_->StopBClick();
     EXPECT_FALSE(ticker.isTicking());
-    EXPECT_EQ(controller_->songClockSeconds(), 0);
+    EXPECT_EQ(songTimer.songClockSeconds(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The settings file: the song time limit and the option check boxes kept between runs, in a
+// profile file whose other lines are never touched. Plain functions; GUI thread.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "playback/PlayerOptions.h"
+
+namespace nebrik {
+
+inline constexpr char kOptionsSection[] = "OPTIONS";
+inline constexpr double kSecondsPerDay = 86400.0;
+// The song time limit when the file gives none: 5:00, in days.
+inline constexpr double kDefaultSongTimeLimit = 300.0 / kSecondsPerDay;
+
+// $XDG_CONFIG_HOME/nebrik/nebrik.ini (by default ~/.config/nebrik/nebrik.ini).
+std::string settingsFilePath();
+
+// An integer as profile files give them: decimal, or hexadecimal after "0x"/"0X" when the text
+// is longer than two characters. Nothing when the text is not such a number.
+std::optional<long long> ProfileInteger(std::string_view text);
+
+struct SongTimeResult {
+    double days = 0.0;
+    std::string error;  // empty when the text is a valid song time
+    bool ok() const { return error.empty(); }
+};
+
+// "m:ss" as minutes, a colon and at most two digits of seconds (more characters are ignored),
+// both below 60; the result in days.
+SongTimeResult ParseSongTime(std::string_view text);
+
+// What the file says. An option without a readable number is left as the check box has it.
+struct StoredSettings {
+    double songTimeLimit = kDefaultSongTimeLimit;
+    std::optional<bool> silenceDetection;
+    std::optional<bool> jumpToNextSong;
+    std::optional<bool> useSongLength;
+};
+
+struct SettingsReadResult {
+    StoredSettings settings;
+    std::string error;    // a malformed song time: the program must not start
+    std::string warning;  // the file exists but cannot be read: the defaults apply
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the file at `path`. A missing file or a section OPTIONS without keys gives the defaults.
+SettingsReadResult ReadSettings(const std::string& path);
+
+// Puts what the file says into the check boxes; options it does not give keep their state.
+void ApplySettings(const StoredSettings& settings, PlayerOptions& options);
+
+struct SettingsWriteResult {
+    std::string error;   // "Unable to write to <path>", or empty
+    std::string reason;  // why, for the log
+    bool ok() const { return error.empty(); }
+};
+
+// Writes the three options into the file at `path` (created with its folder when missing),
+// atomically, leaving every other line as it is. A file that exists but cannot be read is left
+// alone rather than replaced by one holding only the options.
+[[nodiscard]] SettingsWriteResult SaveSettings(const std::string& path,
+                                               const PlayerOptions& options);
+
+}  // namespace nebrik

@@ -1,0 +1,73 @@
+#pragma once
+// The song timer: the elapsed playing time, the song time limit, the song's own length and the
+// silence test, which together decide when the player moves on to the playlist's next pick by
+// itself. The main window's three timers drive it; it reads the options through PlayerOptions
+// and moves on through the callback it is given. Plain C++; GUI thread only.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "playback/PlayerOptions.h"
+
+namespace nebrik {
+
+class SongTimer {
+public:
+    static constexpr int kSilenceCountdownStart = 6;
+    // Bins 0..500 of the spectrum: what the silence test looks at.
+    static constexpr std::size_t kSilenceBins = 501;
+    static constexpr double kSilenceScale = 500.0;
+
+    // `moveOn` draws the next entry and, when there is one, loads and plays it; it returns false
+    // when the playlist has nothing to give.
+    SongTimer(const PlayerOptions& options, std::function<bool()> moveOn);
+
+    // (time * 86400 + seconds) / 86400: a date-time value (days) moved on by whole seconds.
+    static double AddSeconds(std::int64_t seconds, double time);
+    // One bin's share of the silence sum: |magnitude * 500| rounded half to even, low 16 bits.
+    static std::uint16_t silenceUnits(double magnitude);
+
+    // Start and Stop: the clock goes back to 0 and the subsong's length is counted anew.
+    void ResetSongClock();
+    double SongClock() const { return songClock_; }
+    double SongTimeLimit() const { return songTimeLimit_; }
+    void setSongTimeLimit(double days) { songTimeLimit_ = days; }
+
+    // A file was loaded (its subsong is the current one): nothing silent has been seen of it.
+    // `lengthMs` is the subsong's own length, or -1 when the file gives none.
+    void songLoaded(int lengthMs);
+    // Another subsong of the same file began; the clock runs on, its length counts from now.
+    void subsongSelected(int lengthMs);
+
+    // The silence test of one spectrum frame (at least kSilenceBins values): true when silent,
+    // which is counted. Always false while silence detection is off.
+    bool CheckSilence(std::span<const float> spectrum);
+
+    // The 35 ms tick, after the spectrum was fetched; true when the frame counted as silent.
+    // Only a playing song is tested: while stopped nothing counts as silence, so Stop never
+    // leads to another song.
+    bool analyserTick(std::span<const float> spectrum, bool playing);
+    // The 1 s tick while playing: the clock moves on one second, then the limit applies.
+    void clockTick();
+    // The 250 ms tick: counts silence down while a song plays.
+    void marqueeTick(bool playing);
+
+    int SilenceCount() const { return silenceCount_; }
+    int SilenceCountdown() const { return silenceCountdown_; }
+    // Whole seconds of the clock, for the time display.
+    std::int64_t songClockSeconds() const;
+
+private:
+    bool timeIsUp() const;
+
+    const PlayerOptions& options_;
+    std::function<bool()> moveOn_;
+    double songClock_ = 0.0;
+    double songTimeLimit_;
+    int silenceCount_ = 0;
+    int silenceCountdown_ = 0;
+    int subsongLengthMs_ = -1;
+    std::int64_t subsongSeconds_ = 0;  // ticks since the current subsong began
+};
+
+}  // namespace nebrik

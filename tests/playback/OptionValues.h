@@ -1,0 +1,20 @@
+#pragma once
+// Options held in plain fields, standing in for the preferences window's check boxes.
+#include "playback/PlayerOptions.h"
+
+namespace nebrik::test {
+
+struct OptionValues : PlayerOptions {
+    bool jump = false;
+    bool silence = false;
+    bool songLength = true;
+
+    bool jumpToNextSong() const override { return jump; }
+    bool silenceDetection() const override { return silence; }
+    bool useSongLength() const override { return songLength; }
+    void setJumpToNextSong(bool on) override { jump = on; }
+    void setSilenceDetection(bool on) override { silence = on; }
+    void setUseSongLength(bool on) override { songLength = on; }
+};
+
+}  // namespace nebrik::test

@@ -1,0 +1,276 @@
+// The settings file: song time and number rules, what a file gives, and writes that keep every
+// other line of the file.
+#include "playback/Settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+
+#include "playback/OptionValues.h"
+#include "playback/ProfileFile.h"
+
+namespace nebrik {
+namespace {
+
+struct SongTimeCase {
+    const char* text;
+    int seconds;  // -1: an error
+};
+
+TEST(SettingsTest, ParseSongTimeGivesMinutesAndTwoSecondDigits) {
+    const SongTimeCase cases[] = {
+        {"10:30", 630}, {"0:00", 0},   {"5:00", 300}, {"5:007", 300}, {"59:59", 3599}, {"0:3", 3},
+        {"0x1:00", 60}, {"5", -1},     {"60:00", -1}, {"5:60", -1},   {"a:00", -1},    {"5:", -1},
+        {":30", -1},    {"-1:00", -1}, {"5:x0", -1},  {"", -1},
+    };
+    for (const SongTimeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SongTimeResult result = ParseSongTime(c.text);
+        if (c.seconds < 0) {
+            EXPECT_FALSE(result.ok());
+            EXPECT_NE(result.error.find(c.text), std::string::npos) << result.error;
+        } else {
+            ASSERT_TRUE(result.ok()) << result.error;
+            EXPECT_DOUBLE_EQ(result.days * 86400.0, c.seconds);
+        }
+    }
+}
+
+struct IntegerCase {
+    const char* text;
+    std::optional<long long> value;
+};
+
+TEST(SettingsTest, ProfileIntegersAreDecimalOrHexAfter0x) {
+    const IntegerCase cases[] = {
+        {"1", 1},
+        {"0", 0},
+        {"0x1", 1},
+        {"0X1f", 31},
+        {"-7", -7},
+        {"+3", 3},
+        {"0xFFFFFFFF", -1},
+        {"0x", std::nullopt},
+        {"yes", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x1G", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"+-1", std::nullopt},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ProfileInteger(c.text), c.value);
+    }
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string path(const char* name = "nebrik/nebrik.ini") const {
+        return QFile::encodeName(dir.filePath(QString::fromUtf8(name))).toStdString();
+    }
+    void write(const std::string& file, const std::string& bytes) const {
+        QDir().mkpath(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absolutePath());
+        QFile out(QFile::decodeName(QByteArray::fromStdString(file)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string read(const std::string& file) const {
+        QFile in(QFile::decodeName(QByteArray::fromStdString(file)));
+        if (!in.open(QIODevice::ReadOnly)) return "<missing>";
+        return in.readAll().toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+struct ReadCase {
+    const char* name;
+    const char* file;  // nullptr: no file
+    int limitSeconds;
+    std::optional<bool> silence;
+    std::optional<bool> jump;
+    std::optional<bool> songLength;
+};
+
+TEST_F(SettingsFileTest, ReadSettingsTakesWhatTheFileGives) {
+    const ReadCase cases[] = {
+        {"no file", nullptr, 300, {}, {}, {}},
+        {"SongTime 10:30", "[OPTIONS]\nSongTime=10:30\n", 630, {}, {}, {}},
+        {"SongTime 0:00", "[OPTIONS]\nSongTime=0:00\n", 0, {}, {}, {}},
+        {"SongTime 5:007", "[OPTIONS]\nSongTime=5:007\n", 300, {}, {}, {}},
+        {"any case", "[options]\nJUMPTONEXTSONG=1\nsilencedetection=1\n", 300, true, true, {}},
+        {"not a number", "[OPTIONS]\nSilenceDetection=yes\n", 300, {}, {}, {}},
+        {"hex", "[OPTIONS]\nSilenceDetection=0x1\nJumpTonextSong=0x0\n", 300, true, false, {}},
+        {"own length off", "[OPTIONS]\nUseSongLength=0\n", 300, {}, {}, false},
+        {"written spelling", "[OPTIONS]\nJumpTonextSong=1\n", 300, {}, true, {}},
+        {"blanks and quotes", "[ OPTIONS ]\r\n  SongTime = \"1:05\" \r\n", 65, {}, {}, {}},
+        {"a section without keys is missing",
+         "[OPTIONS]\n; nothing\n[X]\nSongTime=1:00\n",
+         300,
+         {},
+         {},
+         {}},
+        {"the first of two sections",
+         "[OPTIONS]\nSongTime=1:00\n[OPTIONS]\nSongTime=2:00\n",
+         60,
+         {},
+         {},
+         {}},
+        {"other sections do not count",
+         "[OTHER]\nSongTime=1:00\nSilenceDetection=1\n",
+         300,
+         {},
+         {},
+         {}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        if (c.file) write(file, c.file);
+        const SettingsReadResult result = ReadSettings(file);
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_TRUE(result.warning.empty());
+        EXPECT_DOUBLE_EQ(result.settings.songTimeLimit * 86400.0, c.limitSeconds);
+        EXPECT_EQ(result.settings.silenceDetection, c.silence);
+        EXPECT_EQ(result.settings.jumpToNextSong, c.jump);
+        EXPECT_EQ(result.settings.useSongLength, c.songLength);
+    }
+}
+
+TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
+    for (const char* value : {"5", "60:00", "1:99", "x:10"}) {
+        SCOPED_TRACE(value);
+        const std::string file = path("bad.ini");
+        write(file, std::string("[OPTIONS]\nSongTime=") + value + "\n");
+        const SettingsReadResult result = ReadSettings(file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.error.find(std::string("\"") + value + "\""), std::string::npos);
+        EXPECT_NE(result.error.find(file), std::string::npos);
+    }
+}
+
+TEST_F(SettingsFileTest, AppliedSettingsSetOnlyTheOptionsTheFileGives) {
+    test::OptionValues options;
+    options.silence = true;
+    ApplySettings(StoredSettings{0.0, std::nullopt, true, false}, options);
+    EXPECT_TRUE(options.silence);
+    EXPECT_TRUE(options.jump);
+    EXPECT_FALSE(options.songLength);
+}
+
+TEST_F(SettingsFileTest, FirstRunWritesTheThreeOptionsAndNoSongTime) {
+    const std::string file = path();
+    const test::OptionValues options;
+    const SettingsWriteResult written = SaveSettings(file, options);
+    ASSERT_TRUE(written.ok()) << written.error << written.reason;
+    EXPECT_EQ(read(file), "[OPTIONS]\nSilenceDetection=0\nJumpTonextSong=0\nUseSongLength=1\n");
+    const SettingsReadResult back = ReadSettings(file);
+    EXPECT_EQ(back.settings.silenceDetection, false);
+    EXPECT_EQ(back.settings.jumpToNextSong, false);
+    EXPECT_EQ(back.settings.useSongLength, true);
+}
+
+struct KeepCase {
+    const char* name;
+    std::string before;
+    std::string after;
+};
+
+TEST_F(SettingsFileTest, SavingChangesOnlyTheOptionLines) {
+    const KeepCase cases[] = {
+        {"comments, other sections, odd spacing, CR LF",
+         "; my player\r\n\r\n[Window]\r\n  Left = 10 ; px\r\nnot a key\r\n"
+         "[options]\r\n  SongTime = 10:30 \r\nJUMPTONEXTSONG = 1\r\n# hash\r\n\r\n"
+         "[Last]\r\nX=y",
+         "; my player\r\n\r\n[Window]\r\n  Left = 10 ; px\r\nnot a key\r\n"
+         "[options]\r\n  SongTime = 10:30 \r\nJumpTonextSong=1\r\nSilenceDetection=1\r\n"
+         "UseSongLength=0\r\n# hash\r\n\r\n[Last]\r\nX=y"},
+        {"section added at the end of a file without a last line end", "[Other]\nA=1",
+         "[Other]\nA=1\n[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=1\nUseSongLength=0\n"},
+        {"an empty section gets the keys under its name", "[OPTIONS]\n\n[Z]\n",
+         "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=1\nUseSongLength=0\n\n[Z]\n"},
+        {"values rewritten in place", "[OPTIONS]\nusesonglength=1\nsilencedetection=0\n",
+         "[OPTIONS]\nUseSongLength=0\nSilenceDetection=1\nJumpTonextSong=1\n"},
+    };
+    test::OptionValues options;
+    options.silence = true;
+    options.jump = true;
+    options.songLength = false;
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        write(file, c.before);
+        const SettingsWriteResult written = SaveSettings(file, options);
+        ASSERT_TRUE(written.ok()) << written.error;
+        EXPECT_EQ(read(file), c.after);
+        const SettingsWriteResult again = SaveSettings(file, options);  // a second save is a no-op
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(read(file), c.after);
+    }
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenGivesTheMessageAndLosesNothing) {
+    const std::string fileAsFolder = path("plain-file");
+    write(fileAsFolder, "x");
+    const std::string folderAsFile = path("folder.ini");
+    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folderAsFile)));
+    const std::string cases[] = {fileAsFolder + "/nebrik.ini", folderAsFile};
+    const test::OptionValues options;
+    for (const std::string& file : cases) {
+        SCOPED_TRACE(file);
+        const SettingsWriteResult written = SaveSettings(file, options);
+        EXPECT_EQ(written.error, "Unable to write to " + file);
+        EXPECT_FALSE(written.reason.empty());
+    }
+    EXPECT_EQ(read(fileAsFolder), "x");
+    EXPECT_EQ(ReadSettings(folderAsFile).settings.songTimeLimit, kDefaultSongTimeLimit);
+    EXPECT_FALSE(ReadSettings(folderAsFile).warning.empty());
+}
+
+TEST_F(SettingsFileTest, AWriteProtectedFolderIsReportedWithoutLosingTheFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into write-protected folders";
+    const std::string file = path("locked/nebrik.ini");
+    write(file, "[OPTIONS]\nSongTime=1:00\n");
+    const QString folder =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absolutePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const SettingsWriteResult written = SaveSettings(file, test::OptionValues{});
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(written.error, "Unable to write to " + file);
+    EXPECT_EQ(read(file), "[OPTIONS]\nSongTime=1:00\n");
+}
+
+TEST(SettingsPathTest, TheFileLivesInTheUsersConfigFolder) {
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(settingsFilePath(),
+              QFile::encodeName(home.path()).toStdString() + "/nebrik/nebrik.ini");
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(ProfileFileTest, ValuesAreTrimmedUnquotedAndCut) {
+    const ProfileFile file("[S]\nA=  x y  \nB=\"q\"\nC='r'\nD=\"s\nE=" + std::string(3000, 'v') +
+                           "\n;F=1\n=G\n");
+    EXPECT_EQ(file.readString("s", "a"), "x y");
+    EXPECT_EQ(file.readString("S", "B"), "q");
+    EXPECT_EQ(file.readString("S", "C"), "r");
+    EXPECT_EQ(file.readString("S", "D"), "\"s");
+    EXPECT_EQ(file.readString("S", "E")->size(), ProfileFile::kMaxValueChars);
+    EXPECT_EQ(file.readString("S", ";F"), std::nullopt);
+    EXPECT_EQ(file.readString("S", "Z"), std::nullopt);
+    EXPECT_EQ(file.readString("T", "A"), std::nullopt);
+    EXPECT_EQ(file.bytes(), "[S]\nA=  x y  \nB=\"q\"\nC='r'\nD=\"s\nE=" + std::string(3000, 'v') +
+                                "\n;F=1\n=G\n");
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,188 @@
+// File-type registration into a private home: the files it writes, what the desktop's own tools
+// make of them, and that the user's other associations survive.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "support/TestPaths.h"
+#include "windows/FileTypes.h"
+
+namespace nebrik {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct ExecCase {
+    const char* path;
+    const char* program;
+};
+
+TEST(FileTypesTest, ExecQuotesPathsTheWayDesktopEntriesNeed) {
+    const ExecCase cases[] = {
+        {"/usr/bin/nebrik", "/usr/bin/nebrik"},
+        {"/opt/My Player/nebrik", "\"/opt/My Player/nebrik\""},
+        {"/opt/100%/nebrik", "/opt/100%%/nebrik"},
+        {"/opt/a$b/nebrik", "\"/opt/a\\\\$b/nebrik\""},
+        {"/opt/a\"b/nebrik", "\"/opt/a\\\\\"b/nebrik\""},
+        {"/opt/a\\b/nebrik", "\"/opt/a\\\\\\\\b/nebrik\""},
+    };
+    for (const ExecCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(desktopExecProgram(QString::fromUtf8(c.path)), QString::fromUtf8(c.program));
+    }
+}
+
+class RegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        folders = {home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config"))};
+        executable = home.filePath(QStringLiteral("bin dir/nebrik"));
+    }
+    // A tool of the desktop run with this home; its output, or nothing when it is missing.
+    std::optional<QString> tool(const QString& name, const QStringList& arguments) const {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty()) return std::nullopt;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), folders.dataHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.configHome);
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QTemporaryDir home;
+    FileTypeFolders folders;
+    QString executable;
+};
+
+TEST_F(RegistrationTest, WritesThePackageTheEntryTheIconsAndTheDefaults) {
+    const FileTypesResult result = RegisterFileTypes(executable, folders);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    const QByteArray package =
+        readAll(folders.dataHome + QStringLiteral("/mime/packages/nebrik.xml"));
+    EXPECT_TRUE(package.contains("<glob pattern=\"*.sap\" weight=\"60\"/>"));
+    EXPECT_TRUE(package.contains("value=\"SAP\\r\\n\""));
+    const QString entry = QString::fromUtf8(
+        readAll(folders.dataHome + QStringLiteral("/applications/nebrik.desktop")));
+    EXPECT_TRUE(
+        entry.contains(QStringLiteral("\nExec=\"") + executable + QStringLiteral("\" %f\n")));
+    EXPECT_EQ(entry.count(QStringLiteral("\" %f\n")), 2);  // the entry and its open action
+    EXPECT_TRUE(entry.contains(QStringLiteral("Name=Otwórz")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=audio/x-sap;audio/x-nebrik-playlist;")));
+    for (const char* icon : {"48x48/apps/nebrik.png", "48x48/mimetypes/nebrik-sap.png",
+                             "16x16/mimetypes/nebrik-playlist.png", "scalable/apps/nebrik.svg"}) {
+        SCOPED_TRACE(icon);
+        EXPECT_TRUE(QFile::exists(folders.dataHome + QStringLiteral("/icons/hicolor/") +
+                                  QLatin1String(icon)));
+    }
+    const QByteArray defaults = readAll(folders.configHome + QStringLiteral("/mimeapps.list"));
+    EXPECT_TRUE(
+        defaults.contains("[Default Applications]\naudio/x-sap=nebrik.desktop\n"
+                          "audio/x-nebrik-playlist=nebrik.desktop\n"));
+}
+
+TEST_F(RegistrationTest, ASecondRegistrationWritesTheSameFiles) {
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    const QStringList files = {folders.dataHome + QStringLiteral("/applications/nebrik.desktop"),
+                               folders.dataHome + QStringLiteral("/mime/packages/nebrik.xml"),
+                               folders.configHome + QStringLiteral("/mimeapps.list")};
+    QList<QByteArray> first;
+    for (const QString& file : files) first.append(readAll(file));
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    for (int i = 0; i < files.size(); ++i) EXPECT_EQ(readAll(files[i]), first[i]);
+}
+
+TEST_F(RegistrationTest, TheUsersOtherAssociationsStay) {
+    QDir().mkpath(folders.configHome);
+    const QByteArray before =
+        "# mine\n[Default Applications]\ntext/plain=editor.desktop\n\n"
+        "[Added Associations]\naudio/x-sap=other.desktop;\n";
+    QFile file(folders.configHome + QStringLiteral("/mimeapps.list"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    EXPECT_EQ(readAll(file.fileName()),
+              "# mine\n[Default Applications]\ntext/plain=editor.desktop\n"
+              "audio/x-sap=nebrik.desktop\naudio/x-nebrik-playlist=nebrik.desktop\n\n"
+              "[Added Associations]\naudio/x-sap=nebrik.desktop;other.desktop;\n"
+              "audio/x-nebrik-playlist=nebrik.desktop;\n");
+}
+
+TEST_F(RegistrationTest, AFolderThatCannotBeWrittenStopsWithAMessage) {
+    QFile blocker(home.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the data folder belongs
+    blocker.close();
+    const FileTypesResult result = RegisterFileTypes(executable, folders);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(folders.dataHome)) << result.error.toStdString();
+    EXPECT_FALSE(QFile::exists(folders.configHome + QStringLiteral("/mimeapps.list")));
+}
+
+TEST_F(RegistrationTest, TheDesktopEntryPassesTheValidator) {
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (program.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
+    for (const QString& entry :
+         {QString(folders.dataHome + QStringLiteral("/applications/nebrik.desktop")),
+          QStringLiteral(NEBRIK_SOURCE_DIR "/resources/desktop/nebrik.desktop")}) {
+        SCOPED_TRACE(entry.toStdString());
+        QProcess validate;
+        validate.start(program, {entry});
+        ASSERT_TRUE(validate.waitForFinished(30000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    }
+}
+
+// Debian already names *.sap and *.pla; for files of ours the desktop's tools must name ours.
+TEST_F(RegistrationTest, TheDesktopToolsNameOurTypesAndThePlayer) {
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    const QString sap = home.filePath(QStringLiteral("tune.sap"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(test::tunePath("mono3.sap").string()), sap));
+    const QString playlist = home.filePath(QStringLiteral("list.pla"));
+    QFile pla(playlist);
+    ASSERT_TRUE(pla.open(QIODevice::WriteOnly));
+    pla.write("tune.sap|\r\n");
+    pla.close();
+    struct Case {
+        QString file;
+        QString type;
+    };
+    const Case cases[] = {{sap, QLatin1String(kSapMimeType)},
+                          {playlist, QLatin1String(kPlaylistMimeType)}};
+    bool ranATool = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (const auto type = tool(QStringLiteral("xdg-mime"),
+                                   {QStringLiteral("query"), QStringLiteral("filetype"), c.file})) {
+            ranATool = true;
+            EXPECT_EQ(*type, c.type);
+            EXPECT_EQ(tool(QStringLiteral("xdg-mime"),
+                           {QStringLiteral("query"), QStringLiteral("default"), c.type}),
+                      QStringLiteral("nebrik.desktop"));
+        }
+        if (const auto info =
+                tool(QStringLiteral("gio"), {QStringLiteral("info"), QStringLiteral("-a"),
+                                             QStringLiteral("standard::content-type"), c.file})) {
+            ranATool = true;
+            EXPECT_TRUE(info->endsWith(QStringLiteral("standard::content-type: ") + c.type))
+                << info->toStdString();
+        }
+    }
+    if (!ranATool) GTEST_SKIP() << "neither xdg-mime nor gio is installed";
+}
+
+}  // namespace
+}  // namespace nebrik

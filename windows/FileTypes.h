@@ -1,0 +1,40 @@
+#pragma once
+// Associating SAP files and playlists with the player on a freedesktop system, for the current
+// user only: a shared-mime-info package, the desktop entry, the icons in the icon theme folders
+// and the default-application entries; the caches are refreshed when their tools exist. GUI
+// thread only (it runs the cache tools and waits for them).
+#include <QString>
+
+namespace nebrik {
+
+inline constexpr char kSapMimeType[] = "audio/x-sap";
+inline constexpr char kPlaylistMimeType[] = "audio/x-nebrik-playlist";
+inline constexpr char kDesktopFileName[] = "nebrik.desktop";
+
+// The user's folders the registration writes into ($XDG_DATA_HOME, $XDG_CONFIG_HOME).
+struct FileTypeFolders {
+    QString dataHome;
+    QString configHome;
+
+    static FileTypeFolders fromEnvironment();
+};
+
+struct FileTypesResult {
+    QString error;  // the first step that failed and why; empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes every piece for `executable` (the player's absolute path); stops at the first piece that
+// cannot be written, leaving the ones before it in place. Writing twice gives the same files.
+[[nodiscard]] FileTypesResult RegisterFileTypes(const QString& executable,
+                                                const FileTypeFolders& folders);
+// The same for this program, in the user's folders.
+[[nodiscard]] FileTypesResult RegisterFileTypes();
+
+// An Exec= program field: quoted when the path holds blanks or characters the desktop entry
+// rules reserve, and with "%" doubled.
+QString desktopExecProgram(const QString& executable);
+// The desktop entry kept with the program, with its Exec lines naming `executable`.
+QString desktopEntryFor(const QString& executable);
+
+}  // namespace nebrik

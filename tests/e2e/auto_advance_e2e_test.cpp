@@ -33,9 +33,11 @@ protected:
     // The default playlist and the settings the player starts with.
     void prepare(const QList<const char*>& tunes, const QByteArray& settings) {
         PlaylistModel model;
-        for (const char* name : tunes) model.AddEntry(QByteArray::fromStdString(tunePath(name).string()));
+        for (const char* name : tunes)
+            model.AddEntry(QByteArray::fromStdString(tunePath(name).string()));
         QDir().mkpath(env_.path(QStringLiteral("data/nebrik")));
-        ASSERT_TRUE(SavePlaylist(model, QFile::encodeName(env_.path(QStringLiteral("data/nebrik/Nebrik.pla")))));
+        ASSERT_TRUE(SavePlaylist(
+            model, QFile::encodeName(env_.path(QStringLiteral("data/nebrik/Nebrik.pla")))));
         QDir().mkpath(env_.path(QStringLiteral("config/nebrik")));
         QFile file(env_.path(QStringLiteral("config/nebrik/nebrik.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -48,13 +50,15 @@ protected:
         player_.click(kStartX, kStartY);
     }
     // Where in the heard sound the entry's sound begins (searched from `from`), if it plays.
-    static std::optional<std::size_t> startOf(const Pcm& heard, const Entry& entry, std::size_t from) {
+    static std::optional<std::size_t> startOf(const Pcm& heard, const Entry& entry,
+                                              std::size_t from) {
         const Pcm ref = renderReference(entry.tune, entry.song, 3.0);
         const std::optional<std::size_t> refSound = firstSoundFrame(ref);
         if (!refSound) return std::nullopt;
         // A stretch well inside the tune, so the start need not be caught exactly.
         const std::size_t probe = *refSound + kRate / 2;
-        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * std::min(from, heard.size() / 2)), heard.end());
+        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * std::min(from, heard.size() / 2)),
+                       heard.end());
         const std::optional<std::size_t> at = findFrames(tail, ref, probe, 4096);
         if (!at || *at + from < probe) return std::nullopt;
         return *at + from - (probe - *refSound);

@@ -71,8 +71,9 @@ TEST(SettingsE2E, ATerminationWhilePlayingLeavesSettingsAndPlaylistThatReadBack)
 bool clickInWindow(const QString& title, int x, int y) {
     QString id;
     for (int attempt = 0; attempt < 50 && id.isEmpty(); ++attempt) {
-        id = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), title})
+        id = runTool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), title})
                  .section(QLatin1Char('\n'), 0, 0);
         if (id.isEmpty()) QThread::msleep(100);
     }
@@ -95,7 +96,8 @@ TEST(SettingsE2E, OptionsSetInThePreferencesWindowAreBackAfterARestart) {
         ASSERT_TRUE(player.start({}));
         const QString window = player.waitForWindow();
         ASSERT_FALSE(window.isEmpty());
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+p")});
         ASSERT_TRUE(clickInWindow(preferences, 40, 44));   // the "Options" node
         ASSERT_TRUE(clickInWindow(preferences, 160, 56));  // silence detection

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +14,42 @@
 #include "playlist/PlaylistModel.h"
 
 namespace nebrik {
+
+namespace {
+
+// The trash a desktop reads: "<trash>/files/<name>", where <trash> is ".../Trash" in the data
+// folder or ".Trash-<uid>" (".Trash/<uid>") at the top of another file system.
+bool isTrashPlace(const QString& pathInTrash) {
+    const QFileInfo moved(pathInTrash);
+    if (!moved.isAbsolute()) return false;
+    const QDir files = moved.dir();
+    if (files.dirName() != QStringLiteral("files")) return false;
+    QDir trash = files;
+    if (!trash.cdUp()) return false;
+    const QString name = trash.dirName();
+    return name == QStringLiteral("Trash") || name.startsWith(QStringLiteral(".Trash-")) ||
+           trash.absolutePath().contains(QStringLiteral("/.Trash/"));
+}
+
+// Where the trash could not be set up, Qt still "moves" the file, into a "files" folder of the
+// working folder. Such a move is undone, so the file stays where the user knows it.
+bool undoStrayMove(const QString& pathInTrash, const QString& original) {
+    const QFileInfo moved(pathInTrash);
+    const QString info = moved.dir().absoluteFilePath(QStringLiteral("../info/")) +
+                         moved.fileName() + QStringLiteral(".trashinfo");
+    QFile::remove(info);
+    return QFile::rename(pathInTrash, original);
+}
+
+// The freedesktop trash in the data folder, made when missing, as desktops do on first use.
+void prepareHomeTrash() {
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                          QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+}  // namespace
 
 bool moveFileToTrash(const QByteArray& fileName, QString* reason) {
     struct stat info {};
@@ -22,9 +61,20 @@ bool moveFileToTrash(const QByteArray& fileName, QString* reason) {
         if (reason) *reason = QStringLiteral("not a file");
         return false;
     }
-    QFile file(QFile::decodeName(fileName));
-    if (file.moveToTrash()) return true;
-    if (reason) *reason = file.errorString();
+    prepareHomeTrash();
+    const QString original = QFile::decodeName(fileName);
+    QFile file(original);
+    if (!file.moveToTrash()) {
+        if (reason) *reason = file.errorString();
+        return false;
+    }
+    if (isTrashPlace(file.fileName())) return true;
+    if (reason) {
+        *reason = undoStrayMove(file.fileName(), original)
+                      ? QStringLiteral("no trash folder can be written")
+                      : QStringLiteral("no trash folder can be written; the file is now at ") +
+                            file.fileName();
+    }
     return false;
 }
 

@@ -12,10 +12,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "core/ProgramPaths.h"
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "core/ProgramPaths.h"
 
 namespace nebrik {
 namespace {
@@ -51,19 +51,19 @@ QStringList folderEntries(const QByteArray& folder) {
 
 // Runs a test body with the current directory elsewhere, and puts it back.
 class CurrentDirectory {
-  public:
+public:
     explicit CurrentDirectory(const QByteArray& path) {
         previous_ = QDir::currentPath();
         EXPECT_EQ(::chdir(path.constData()), 0);
     }
     ~CurrentDirectory() { QDir::setCurrent(previous_); }
 
-  private:
+private:
     QString previous_;
 };
 
 class PlaylistFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
         root_ = QFile::encodeName(temp_.path());

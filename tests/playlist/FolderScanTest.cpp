@@ -176,10 +176,10 @@ TEST_F(FolderTree, TheIntakeAddsDropsInOrderThroughTheEventLoop) {
     EXPECT_EQ(model.Count(), 1) << "nothing is added before the event loop runs";
     waitUntilIdle(intake);
 
-    EXPECT_EQ(text(namesOf(model)),
-              text(QList<QByteArray>{"/m/already.sap", single, root_ + "/B/again/y.sap",
-                                     root_ + "/B/Deep/x.sap", root_ + "/B/z.sap",
-                                     root_ + "/lists/q.sap", root_ + "/b/y.sap"}));
+    EXPECT_EQ(
+        text(namesOf(model)),
+        text(QList<QByteArray>{"/m/already.sap", single, root_ + "/B/Deep/x.sap",
+                               root_ + "/B/z.sap", root_ + "/lists/q.sap", root_ + "/b/y.sap"}));
     // Dropped alone, "B" is the tree: its link "again" to "b" leads out of it.
     EXPECT_EQ(model.CurrentItem(), 0) << "the current entry stays";
     EXPECT_EQ(model.RandomPool().Count(), 5u);

@@ -28,8 +28,25 @@ QString problemLine(const ScanProblem& problem) {
 
 }  // namespace
 
-FolderIntake::FolderIntake(PlaylistModel& model, QObject* parent)
-    : QObject(parent), model_(model) {}
+FolderIntake::FolderIntake(PlaylistModel& model, QObject* parent) : QObject(parent), model_(model) {
+    stepper_.setInterval(0);
+    connect(&stepper_, &QTimer::timeout, this, &FolderIntake::takeOneStep);
+}
+
+void FolderIntake::enqueue(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    if (!stepper_.isActive()) stepper_.start();
+}
+
+void FolderIntake::takeOneStep() {
+    if (steps_.empty()) {
+        stepper_.stop();
+        return;
+    }
+    std::function<void()> step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+}
 
 FolderIntake::~FolderIntake() {
     cancel_.store(true, std::memory_order_relaxed);
@@ -62,7 +79,9 @@ void FolderIntake::work(QList<QByteArray> names) {
     QList<QByteArray> loose;
     auto handOver = [this](QList<QByteArray>&& tunes) {
         QMetaObject::invokeMethod(
-            this, [this, tunes = std::move(tunes)] { appendTunes(tunes); }, Qt::QueuedConnection);
+            this,
+            [this, tunes = std::move(tunes)] { enqueue([this, tunes] { appendTunes(tunes); }); },
+            Qt::QueuedConnection);
     };
     auto handOverLoose = [&] {
         if (!loose.isEmpty()) handOver(std::exchange(loose, {}));
@@ -83,12 +102,14 @@ void FolderIntake::work(QList<QByteArray> names) {
         } else if (isPlaylistName(QByteArrayView(name))) {
             handOverLoose();
             QMetaObject::invokeMethod(
-                this, [this, name] { appendPlaylist(name); }, Qt::QueuedConnection);
+                this, [this, name] { enqueue([this, name] { appendPlaylist(name); }); },
+                Qt::QueuedConnection);
         }
     }
     handOverLoose();
     QMetaObject::invokeMethod(
-        this, [this, problems] { dropDone(problems); }, Qt::QueuedConnection);
+        this, [this, problems] { enqueue([this, problems] { dropDone(problems); }); },
+        Qt::QueuedConnection);
 }
 
 void FolderIntake::appendTunes(const QList<QByteArray>& tunes) {

@@ -13,7 +13,10 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <thread>
 
 namespace nebrik {
@@ -54,11 +57,18 @@ private:
     void appendTunes(const QList<QByteArray>& tunes);
     void appendPlaylist(const QByteArray& fileName);
     void dropDone(const QStringList& problems);
+    void enqueue(std::function<void()> step);
+    void takeOneStep();
 
     PlaylistModel& model_;
     QList<QList<QByteArray>> waiting_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
+    // What the worker handed over, taken one step per timer tick: Qt delivers all queued calls
+    // of one pass at once, so appending them straight away would block the GUI thread for as
+    // long as the worker ran ahead.
+    std::deque<std::function<void()>> steps_;
+    QTimer stepper_;
     bool running_ = false;
     int added_ = 0;
 };

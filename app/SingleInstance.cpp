@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -7,7 +9,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
-#include <unistd.h>
 
 #include "core/io/FileIo.h"
 
@@ -15,9 +16,9 @@ namespace nebrik {
 namespace {
 
 constexpr quint32 kMaxPathBytes = 64 * 1024;
-constexpr int kConnectAttempts = 20;      // the running instance may still be starting up
+constexpr int kConnectAttempts = 20;  // the running instance may still be starting up
 constexpr int kConnectRetryMs = 100;
-constexpr int kAnswerTimeoutMs = 60000;   // loading and starting a file is quick
+constexpr int kAnswerTimeoutMs = 60000;  // loading and starting a file is quick
 
 }  // namespace
 
@@ -26,8 +27,8 @@ QString instanceDirectory() {
     if (!runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
         return QString::fromLocal8Bit(runtime);
     // No session runtime folder: a private one of our own, readable by this user only.
-    const QString fallback = QDir::tempPath() + QStringLiteral("/nebrik-") +
-                             QString::number(::getuid());
+    const QString fallback =
+        QDir::tempPath() + QStringLiteral("/nebrik-") + QString::number(::getuid());
     QDir().mkpath(fallback);
     QFile::setPermissions(fallback, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return fallback;
@@ -37,8 +38,7 @@ QString instanceEndpointPath() {
     return instanceDirectory() + QLatin1Char('/') + QLatin1String(kInstanceName);
 }
 
-SingleInstance::SingleInstance()
-    : lock_(instanceEndpointPath() + QStringLiteral(".lock")) {
+SingleInstance::SingleInstance() : lock_(instanceEndpointPath() + QStringLiteral(".lock")) {
     // Only a dead owner makes the lock stale, never its age.
     lock_.setStaleLockTime(0);
 }

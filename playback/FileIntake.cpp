@@ -22,7 +22,8 @@ void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
         return;
     }
     const QByteArray defaultPlaylist = defaultPlaylistPath();
-    if (isExistingRegularFile(defaultPlaylist.constData())) AppendPlaylistFile(defaultPlaylist, playlist_);
+    if (isExistingRegularFile(defaultPlaylist.constData()))
+        AppendPlaylistFile(defaultPlaylist, playlist_);
 }
 
 void FileIntake::LoadBFile(const QByteArray& fileName) {

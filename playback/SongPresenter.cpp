@@ -16,7 +16,10 @@ QString rolledUpCaption(const QString& title) { return QStringLiteral(" Nebrik -
 }  // namespace
 
 SongPresenter::SongPresenter(const PlaybackController& controller, QObject* parent)
-    : QObject(parent), controller_(controller), marqueeText_(leadBlanks() + kAppTitle), caption_(kAppTitle) {
+    : QObject(parent),
+      controller_(controller),
+      marqueeText_(leadBlanks() + kAppTitle),
+      caption_(kAppTitle) {
     connect(&controller_, &PlaybackController::songLoaded, this, &SongPresenter::showLoadedSong);
 }
 
@@ -43,7 +46,8 @@ QString SongPresenter::songMarquee() const {
 }
 
 QString SongPresenter::errorMarquee() const {
-    return leadBlanks() + QStringLiteral("*** ERROR: ") + controller_.LoadError() + QStringLiteral(" ***");
+    return leadBlanks() + QStringLiteral("*** ERROR: ") + controller_.LoadError() +
+           QStringLiteral(" ***");
 }
 
 void SongPresenter::setRolledUp(bool rolledUp) {

@@ -71,7 +71,7 @@ bool holdsLineBreaker(QByteArrayView field) {
 
 // Splits a playlist file's bytes into entries, fed in pieces of any size.
 class PlaylistTextParser {
-  public:
+public:
     explicit PlaylistTextParser(QByteArray folder) : folder_(std::move(folder)) {}
 
     // Takes the next piece of the file. False once 0x1A has ended the list.
@@ -100,7 +100,7 @@ class PlaylistTextParser {
         return std::move(entries_);
     }
 
-  private:
+private:
     void takeLine() {
         pending_.removeIf([](char c) { return c == '\r'; });
         const qsizetype bar = pending_.indexOf('|');
@@ -189,7 +189,8 @@ bool replaceFileAtomically(const QByteArray& target, QByteArrayView bytes, QStri
     if (::stat(target.constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
         ::fchmod(fd, previous.st_mode & 07777);
     }
-    bool ok = writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
+    bool ok =
+        writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

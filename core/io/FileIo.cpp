@@ -54,7 +54,8 @@ void readOpenFile(int fd, std::size_t maxBytes, WholeFile& result) {
     result.bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < result.bytes.size()) {
-        const ssize_t got = readRetrying(fd, result.bytes.data() + done, result.bytes.size() - done);
+        const ssize_t got =
+            readRetrying(fd, result.bytes.data() + done, result.bytes.size() - done);
         if (got < 0) {
             result.error = errno;
             break;

@@ -1,6 +1,5 @@
 #include "playlist/window/PlaylistWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -16,6 +15,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "core/ProgramPaths.h"
+#include "core/io/FileIo.h"
 #include "display/CaptionBar.h"
 #include "display/PixelFont.h"
 #include "playlist/FileMasks.h"
@@ -23,8 +24,6 @@
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "playlist/window/PlaylistRowDelegate.h"
-#include "core/ProgramPaths.h"
-#include "core/io/FileIo.h"
 
 namespace nebrik {
 namespace {
@@ -44,7 +43,7 @@ constexpr int kSavButtonX = 221;
 // The flat buttons of the strip: their caption on the button face, a thin bevel while the mouse
 // is over them (raised) or holds them down (sunken).
 class PanelButton : public QAbstractButton {
-  public:
+public:
     static constexpr QColor kFace{212, 208, 200};
     static constexpr QColor kText{0, 0, 0};
 
@@ -57,7 +56,7 @@ class PanelButton : public QAbstractButton {
     }
     QSize sizeHint() const override { return kPanelButtonSize; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect box = rect();
@@ -81,9 +80,7 @@ class PanelButton : public QAbstractButton {
 
 PlaylistWindow::PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      model_(model),
-      selection_(selection) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), model_(model), selection_(selection) {
     setObjectName(QStringLiteral("TNebrik_PlayList"));
     FormCreate();
 }

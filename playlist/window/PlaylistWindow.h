@@ -27,7 +27,7 @@ class PlaylistRowDelegate;
 class PlaylistWindow : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     // The model and its selection belong to the caller and must outlive the window (its
     // destructor writes the default playlist from the model).
     PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection, QWidget* parent = nullptr);
@@ -68,13 +68,13 @@ class PlaylistWindow : public QWidget {
     // trash and their rows leave; files that stay are named.
     void acRemovePhysExecute();
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // An entry was chosen to be played; the main window loads and starts it.
     void playEntry(const QByteArray& fileName);
     // These files are about to go to the trash: whoever plays one of them stops it first.
     void filesAboutToBeTrashed(const QList<QByteArray>& fileNames);
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -85,7 +85,7 @@ class PlaylistWindow : public QWidget {
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void FormCreate();
     void buildHeader();
     void buildList();
@@ -110,7 +110,7 @@ class PlaylistWindow : public QWidget {
     QAbstractButton* SpeedButton2 = nullptr;  // "ADD"
     QAbstractButton* SpeedButton3 = nullptr;  // "REM"
     QAbstractButton* SpeedButton4 = nullptr;  // "SAV"
-    QLabel* intakeStatus_ = nullptr;           // between "REM" and "SAV" while a drop comes in
+    QLabel* intakeStatus_ = nullptr;          // between "REM" and "SAV" while a drop comes in
     FolderIntake* folderIntake_ = nullptr;
     LastOpenFolder* openFolder_ = nullptr;
 

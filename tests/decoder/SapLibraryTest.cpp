@@ -12,7 +12,7 @@ namespace nebrik::test {
 namespace {
 
 class SapLibraryTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(library.LoadSapLibrary()) << library.lastError(); }
 
     const TSapMusicInfo* load(const std::filesystem::path& path) {

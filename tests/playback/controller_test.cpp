@@ -5,10 +5,10 @@
 #include <array>
 #include <cstring>
 
+#include "core/AppTitle.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistAccess.h"
 #include "playback/SongPresenter.h"
-#include "core/AppTitle.h"
 #include "playback/StreamProc.h"
 #include "support/TestPaths.h"
 
@@ -72,8 +72,9 @@ TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     EXPECT_FALSE(controller->SongInfo().Author.isEmpty());
     EXPECT_EQ(presenter->MonoImageIndex(), 2);
     EXPECT_EQ(presenter->StereoImageIndex(), 1);
-    EXPECT_TRUE(presenter->MarqueeText().startsWith(QString(30, QLatin1Char(' ')) + "*** "));
-    EXPECT_TRUE(presenter->MarqueeText().endsWith(" ***"));
+    EXPECT_TRUE(
+        presenter->MarqueeText().startsWith(QString(30, QLatin1Char(' ')) + QLatin1String("*** ")));
+    EXPECT_TRUE(presenter->MarqueeText().endsWith(QLatin1String(" ***")));
 
     controller->LoadSong(fixture("stereo.sap"));
     EXPECT_EQ(presenter->MonoImageIndex(), 3);
@@ -94,7 +95,8 @@ TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
     for (const char* bad : {"typed.sap", "does-not-exist.sap"}) {
         controller->LoadSong(fixture(bad));
         EXPECT_FALSE(controller->LoadError().isEmpty()) << bad;
-        EXPECT_TRUE(controller->SongInfo().Author.isEmpty() && controller->SongInfo().Title.isEmpty());
+        EXPECT_TRUE(controller->SongInfo().Author.isEmpty() &&
+                    controller->SongInfo().Title.isEmpty());
         EXPECT_TRUE(presenter->MarqueeText().contains(QStringLiteral("ERROR"))) << bad;
         EXPECT_EQ(controller->LastSong(), 0);
         controller->StartBClick();

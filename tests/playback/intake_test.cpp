@@ -8,11 +8,11 @@
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 
-#include "playback/PlaylistBridge.h"
+#include "core/ProgramPaths.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
+#include "playback/PlaylistBridge.h"
 #include "playlist/PlaylistFile.h"
-#include "core/ProgramPaths.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {
@@ -67,8 +67,8 @@ TEST_F(IntakeTest, HandOverOfATuneReplacesTheListAndPlaysIt) {
 }
 
 TEST_F(IntakeTest, HandOverOfAPlaylistReplacesTheListAndPlaybackGoesOn) {
-    const QByteArray pla = writePlaylist(QStringLiteral("list.pla"),
-                                         {fixture("stereo.sap"), fixture("nodate.sap")});
+    const QByteArray pla =
+        writePlaylist(QStringLiteral("list.pla"), {fixture("stereo.sap"), fixture("nodate.sap")});
     intake->LoadBFile(fixture("mono3.sap"));
     controller->StartBClick();
     const audio::StreamHandle playing = controller->StreamHandle();

@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <functional>
 
-#include "playlist/PlaylistFile.h"
 #include "core/ProgramPaths.h"
+#include "playlist/PlaylistFile.h"
 #include "playlist_window_support.h"
 
 namespace nebrik::test {
 namespace {
 
 class PlaylistActions : public PlaylistWindowTest {
-  protected:
+protected:
     void SetUp() override {
         PlaylistWindowTest::SetUp();
         QObject::connect(window_.get(), &PlaylistWindow::playEntry,
@@ -118,12 +118,15 @@ TEST_F(PlaylistActions, ASingleClickOnlySelects) {
 
 TEST_F(PlaylistActions, MenusShowTheirItemsAllEnabled) {
     showWindow();
+    EXPECT_EQ(itemsOf(menu("plMenu")),
+              (QStringList{QStringLiteral("Play item|Enter|1"), QStringLiteral("-"),
+                           QStringLiteral("Remove item(s)|Del|1"),
+                           QStringLiteral("Crop files|Ctrl+Del|1")}));
     EXPECT_EQ(
-        itemsOf(menu("plMenu")),
-        (QStringList{"Play item|Enter|1", "-", "Remove item(s)|Del|1", "Crop files|Ctrl+Del|1"}));
-    EXPECT_EQ(itemsOf(menu("RemMenu")),
-              (QStringList{"Remove all Dead files||1", "Physicaly remove selected file(s)||1", "-",
-                           "Remove all||1", "Crop files|Ctrl+Del|1"}));
+        itemsOf(menu("RemMenu")),
+        (QStringList{QStringLiteral("Remove all Dead files||1"),
+                     QStringLiteral("Physicaly remove selected file(s)||1"), QStringLiteral("-"),
+                     QStringLiteral("Remove all||1"), QStringLiteral("Crop files|Ctrl+Del|1")}));
 }
 
 TEST_F(PlaylistActions, RightClickOpensThePopupMenuAndRemOpensItsMenu) {
@@ -159,7 +162,7 @@ TEST_F(PlaylistActions, TheButtonStripHoldsItsThreeButtonsAtTheirPlaces) {
     showWindow();
     const std::pair<const char*, int> expected[] = {
         {"SpeedButton2", 5}, {"SpeedButton3", 32}, {"SpeedButton4", 221}};
-    const QStringList captions{"ADD", "REM", "SAV"};
+    const QStringList captions{QStringLiteral("ADD"), QStringLiteral("REM"), QStringLiteral("SAV")};
     int i = 0;
     for (const auto& [name, x] : expected) {
         QAbstractButton* b = button(name);

@@ -145,7 +145,7 @@ bool FolderScan::insideTree(const QByteArray& path) const {
     const QByteArray target = canonical(path);
     if (target.isEmpty() || realRoot_.isEmpty()) return false;
     if (realRoot_ == "/") return true;
-    return target == realRoot_ || target.startsWith(realRoot_ + '/');
+    return target == realRoot_ || target.startsWith(QByteArray(realRoot_ + '/'));
 }
 
 bool FolderScan::firstVisit(unsigned long long device, unsigned long long inode) {

@@ -49,7 +49,7 @@ protected:
         link("gone", "dangling.sap");
         link("self", "self");
     }
-    void TearDown() override { ::chmod((root_ + "/Locked").constData(), 0755); }
+    void TearDown() override { ::chmod(at("Locked").constData(), 0755); }
 
     static void write(const QByteArray& name) {
         QDir().mkpath(QFileInfo(QFile::decodeName(name)).path());
@@ -59,8 +59,9 @@ protected:
         file.write(name.endsWith(".pla") ? QByteArray("q.sap|\r\n") : QByteArray("SAP\r\n"));
     }
     void link(const QByteArray& target, const char* where) const {
-        ASSERT_EQ(::symlink(target.constData(), (root_ + '/' + where).constData()), 0) << where;
+        ASSERT_EQ(::symlink(target.constData(), at(where).constData()), 0) << where;
     }
+    QByteArray at(const char* name) const { return QByteArray(root_ + '/' + name); }
     QList<QByteArray> under(std::initializer_list<const char*> names) const {
         QList<QByteArray> full;
         for (const char* name : names) full.push_back(root_ + '/' + name);
@@ -101,7 +102,7 @@ TEST_F(FolderTree, YieldsTheTunesInPathOrderInsideTheTreeOnly) {
 }
 
 TEST_F(FolderTree, AnUnreadableFolderIsNamedAndTheRestStillFound) {
-    ASSERT_EQ(::chmod((root_ + "/Locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod(at("Locked").constData(), 0), 0);
     // Tests run as root here, and root reads any folder: this thread gives that power up.
     test::OwnPermissionChecks permissions;
     if (!permissions.holding()) GTEST_SKIP() << "cannot make file modes hold for root here";
@@ -117,7 +118,7 @@ TEST_F(FolderTree, AnUnreadableFolderIsNamedAndTheRestStillFound) {
 }
 
 TEST_F(FolderTree, ARootThatIsNoFolderFails) {
-    for (const QByteArray& root : {root_ + "/b.sap", root_ + "/missing"}) {
+    for (const QByteArray& root : {at("b.sap"), at("missing")}) {
         FolderScan scan([](QList<QByteArray>&&) { ADD_FAILURE() << "no tunes expected"; }, 8);
         EXPECT_FALSE(scan.run(root)) << root.constData();
         EXPECT_EQ(scan.problems().size(), 1u);
@@ -190,7 +191,7 @@ TEST_F(FolderTree, TheIntakeAddsDropsInOrderThroughTheEventLoop) {
 }
 
 TEST_F(FolderTree, TheIntakeNamesWhatItCouldNotRead) {
-    ASSERT_EQ(::chmod((root_ + "/Locked").constData(), 0), 0);
+    ASSERT_EQ(::chmod(at("Locked").constData(), 0), 0);
     test::OwnPermissionChecks permissions;  // the worker thread inherits this thread's powers
     if (!permissions.holding()) GTEST_SKIP() << "cannot make file modes hold for root here";
     PlaylistModel model;

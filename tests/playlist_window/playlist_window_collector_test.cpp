@@ -84,18 +84,19 @@ TEST_F(PlaylistCollector, AddAppendsTheChosenTunesAndStartsWhereTheLastChoiceEnd
     showWindow();
     auto* add = window_->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"));
     ASSERT_NE(add, nullptr);
-    whileModal(
-        [&] { add->click(); },
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-            EXPECT_EQ(dialog->nameFilters(), (QStringList{"SAP music (*.sap)", "All files (*)"}));
-            dialog->setDirectory(tempPath(QStringLiteral("tunes")));
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                ->setText(QStringLiteral("\"a.sap\" \"B.SAP\" \"more.pla\""));
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
-        });
+    whileModal([&] { add->click(); },
+               [&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   ASSERT_NE(dialog, nullptr);
+                   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+                   EXPECT_EQ(dialog->nameFilters(),
+                             (QStringList{QStringLiteral("SAP music (*.sap)"),
+                                          QStringLiteral("All files (*)")}));
+                   dialog->setDirectory(tempPath(QStringLiteral("tunes")));
+                   dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                       ->setText(QStringLiteral("\"a.sap\" \"B.SAP\" \"more.pla\""));
+                   dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+               });
     EXPECT_EQ(text(model_), (std::vector<std::string>{"/m/already.sap", a.toStdString(),
                                                       b.toStdString(), "/m/listed.sap"}));
     EXPECT_EQ(model_.CurrentItem(), 0) << "the current entry stays";
@@ -215,8 +216,8 @@ TEST_F(PlaylistCollector, ADroppedFolderComesInThroughTheIntakeInPathOrder) {
     while (intake.busy() && guard.elapsed() < 30000) QApplication::processEvents();
     const QByteArray tree = QFile::encodeName(tempPath(QStringLiteral("tree")));
     EXPECT_EQ(text(model_), (std::vector<std::string>{
-                                (tree + "/a.sap").toStdString(), (tree + "/B/1.SAP").toStdString(),
-                                (tree + "/b/2.sap").toStdString(), loose.toStdString()}));
+                                tree.toStdString() + "/a.sap", tree.toStdString() + "/B/1.SAP",
+                                tree.toStdString() + "/b/2.sap", loose.toStdString()}));
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(played_.isEmpty());
 }

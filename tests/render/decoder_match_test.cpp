@@ -50,7 +50,8 @@ std::vector<std::int16_t> wavSamples(const fs::path& wav) {
     return pcm;  // little-endian samples, as the machine's
 }
 
-std::size_t firstDifference(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+std::size_t firstDifference(const std::vector<std::int16_t>& a,
+                            const std::vector<std::int16_t>& b) {
     std::size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     return i;
@@ -58,8 +59,8 @@ std::size_t firstDifference(const std::vector<std::int16_t>& a, const std::vecto
 
 std::vector<fs::path> tunesToCompare() {
     std::vector<fs::path> tunes;
-    for (const char* name : {"demo.sap", "mono3.sap", "stereo.sap", "fastplay.sap", "nodate.sap",
-                             "shortsilent.sap"}) {
+    for (const char* name :
+         {"demo.sap", "mono3.sap", "stereo.sap", "fastplay.sap", "nodate.sap", "shortsilent.sap"}) {
         tunes.push_back(tunePath(name));
     }
     if (haveSamples()) {

@@ -92,24 +92,33 @@ std::vector<QByteArray> sapFilesIn(const QString& folder) {
     return files;
 }
 
-// Plays `frames` frames of the mix, as the device would have pulled them.
-void play(audio::AudioLibrary& audio, std::size_t frames) {
+// Plays `frames` frames of the mix, as the device would have pulled them. True when any of it
+// was not silence.
+bool play(audio::AudioLibrary& audio, std::size_t frames) {
     static std::array<std::int16_t, 2 * kChunkFrames> buffer;
-    for (std::size_t done = 0; done < frames; done += kChunkFrames)
-        audio.renderMix(buffer.data(), std::min(kChunkFrames, frames - done));
+    bool heard = false;
+    for (std::size_t done = 0; done < frames; done += kChunkFrames) {
+        const std::size_t written =
+            audio.renderMix(buffer.data(), std::min(kChunkFrames, frames - done));
+        heard = heard || std::any_of(buffer.begin(), buffer.begin() + 2 * written,
+                                     [](std::int16_t sample) { return sample != 0; });
+    }
+    return heard;
 }
 
 // One cycle: load, start, two seconds of sound with a subsong step half-way where the file has
 // more, then moving on: stopped first on every other cycle, straight into the next load else.
-void cycle(PlaybackController& controller, audio::AudioLibrary& audio, const QByteArray& file,
+// True when the cycle was heard.
+bool cycle(PlaybackController& controller, audio::AudioLibrary& audio, const QByteArray& file,
            int index) {
     controller.LoadSong(file);
     if (controller.LoadError().isEmpty()) controller.StartBClick();
-    play(audio, kPlayFrames / 2);
+    bool heard = play(audio, kPlayFrames / 2);
     if (controller.nextEnabled()) controller.NextBClick();
-    play(audio, kPlayFrames / 2);
+    heard = play(audio, kPlayFrames / 2) || heard;
     if (index % 2 == 0) controller.StopBClick();
     QCoreApplication::processEvents();
+    return heard;
 }
 
 int run(int cycles, const std::vector<QByteArray>& files) {
@@ -131,8 +140,9 @@ int run(int cycles, const std::vector<QByteArray>& files) {
     });
     Figures baseline;
     int failedLoads = 0;
+    int heardCycles = 0;
     for (int i = 1; i <= cycles; ++i) {
-        cycle(controller, audio, files[std::size_t(i - 1) % files.size()], i);
+        if (cycle(controller, audio, files[std::size_t(i - 1) % files.size()], i)) ++heardCycles;
         if (!controller.LoadError().isEmpty()) ++failedLoads;
         if (i == std::min(kBaselineCycle, cycles)) {
             baseline = measure(audio);
@@ -141,8 +151,12 @@ int run(int cycles, const std::vector<QByteArray>& files) {
     }
     const Figures end = measure(audio);
     print("end", cycles, end);
-    std::printf("%d cycles over %zu files, %d failed loads (as expected for the broken files)\n",
-                cycles, files.size(), failedLoads);
+    std::printf("%d cycles over %zu files: %d heard, %d failed loads (the broken files)\n", cycles,
+                files.size(), heardCycles, failedLoads);
+    if (heardCycles == 0) {
+        std::fprintf(stderr, "nebrik-soak: not one cycle made a sound\n");
+        return 1;
+    }
     if (!flat(baseline, end)) {
         std::fprintf(stderr, "nebrik-soak: the figures grew after cycle %d\n", kBaselineCycle);
         return 1;

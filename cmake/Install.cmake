@@ -1,7 +1,8 @@
 # Where `cmake --install` puts the player so that a Linux desktop finds it, and the Debian
 # package built from the same rules (`cpack -G DEB` in the build folder).
 #   bin/                                nebrik, nebrik-render
-#   share/nebrik/                       skin and icons the player reads (core/DataPaths.h)
+#   share/nebrik/                       skin and icons the player reads (core/DataPaths.h), and
+#                                       tunes/demo.sap to try it with
 #   share/applications/                 nebrik.desktop
 #   share/mime/packages/                nebrik.xml: the SAP and playlist types
 #   share/icons/hicolor/                the program and file-type icons, every size and scalable
@@ -13,6 +14,7 @@ set(drawn_icons_dir ${CMAKE_BINARY_DIR}/resources/drawn/icons/hicolor)
 set(appstream_id io.github.nebrik.Nebrik)
 
 install(TARGETS nebrik nebrik-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/bin/tunes/demo.sap DESTINATION ${CMAKE_INSTALL_DATADIR}/nebrik/tunes)
 install(FILES ${desktop_dir}/nebrik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_dir}/nebrik-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME nebrik.xml)
@@ -28,9 +30,9 @@ set(CPACK_PACKAGE_NAME nebrik)
 set(CPACK_PACKAGE_VENDOR "Nebrik team")
 set(CPACK_PACKAGE_CONTACT "Nebrik team <nebrik@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player for Atari 8-bit music (SAP files)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Nebrik plays SAP files, the music of Atari 8-bit computers, in a small LCD-style\n"
-    "window with a spectrum analyser, subsongs, a shuffled playlist and seven audio effects.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Nebrik plays SAP files, the music of Atari 8-bit computers, in a small LCD-style\n"
+  "window with a spectrum analyser, subsongs, a shuffled playlist and seven audio effects.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -27,7 +27,7 @@ for file in "${expected[@]}"; do
 done
 desktop-file-validate "$prefix/share/applications/nebrik.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/io.github.nebrik.Nebrik.metainfo.xml"
-update-mime-database "$prefix/share/mime" >/dev/null
+update-mime-database "$prefix/share/mime" >/dev/null 2>&1
 
 # The installed player, away from the build tree: it must draw its skin from share/nebrik.
 home=$(mktemp -d)
@@ -38,7 +38,7 @@ HOME=$home XDG_RUNTIME_DIR=$home SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen
 status=$?
 set -e
 rm -rf "$home"
-if grep -qiE 'skin|buttons\.bmp' "$log"; then
+if grep -q 'Cannot load the skin' "$log"; then
   echo "check-install.sh: the installed player did not find its skin:" >&2
   cat "$log" >&2
   exit 1

@@ -8,10 +8,11 @@ namespace {
 
 using Status = HandOffRecord::Status;
 
-QByteArray bytes(std::initializer_list<int> values) {
+// The length bytes as given, then `tail`.
+QByteArray bytes(std::initializer_list<int> values, const char* tail = "") {
     QByteArray out;
     for (const int v : values) out.append(static_cast<char>(v));
-    return out;
+    return out.append(tail);
 }
 
 struct RecordCase {
@@ -37,10 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordCase{"nothing yet", {}, Status::Incomplete, {}, 0},
         RecordCase{"part of the length", bytes({3, 0}), Status::Incomplete, {}, 0},
-        RecordCase{
-            "length without the path", bytes({3, 0, 0, 0}) + "ab", Status::Incomplete, {}, 0},
-        RecordCase{"whole record", bytes({3, 0, 0, 0}) + "a b", Status::Complete, "a b", 7},
-        RecordCase{"bytes after it stay", bytes({1, 0, 0, 0}) + "xyz", Status::Complete, "x", 5},
+        RecordCase{"length without the path", bytes({3, 0, 0, 0}, "ab"), Status::Incomplete, {}, 0},
+        RecordCase{"whole record", bytes({3, 0, 0, 0}, "a b"), Status::Complete, "a b", 7},
+        RecordCase{"bytes after it stay", bytes({1, 0, 0, 0}, "xyz"), Status::Complete, "x", 5},
         RecordCase{"zero length", bytes({0, 0, 0, 0}), Status::Invalid, {}, 0},
         RecordCase{"longer than any path", bytes({1, 0, 1, 0}), Status::Invalid, {}, 0},
         RecordCase{"top bit set", bytes({0, 0, 0, 0x80}), Status::Invalid, {}, 0}));
@@ -58,7 +58,8 @@ TEST(HandOffRecordWriteTest, ReadsBackWhatASecondStartWrites) {
 TEST(HandOffRecordWriteTest, TheLongestPathIsTakenAndOneMoreByteIsNot) {
     const QByteArray longest(qsizetype(kHandOffMaxPathBytes), 'p');
     EXPECT_EQ(readHandOffRecord(handOffRecordFor(longest)).status, Status::Complete);
-    EXPECT_EQ(readHandOffRecord(handOffRecordFor(longest + 'p')).status, Status::Invalid);
+    const QByteArray tooLong = QByteArray(longest).append('p');
+    EXPECT_EQ(readHandOffRecord(handOffRecordFor(tooLong)).status, Status::Invalid);
 }
 
 }  // namespace

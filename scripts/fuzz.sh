@@ -35,6 +35,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work"
     seeds=("$root/fuzz/corpus/$target")
     [ "$target" = sap ] && seeds+=("$build/bin/tunes")
+    rm -f "$build/findings/$target-"*
     echo "== fuzzing $target for $seconds s"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       "$build/bin/nebrik-fuzz-$target" "$work" "${seeds[@]}" \

@@ -32,8 +32,14 @@ constexpr int kBaselineCycle = 50;
 constexpr std::size_t kSampleRateHz = 44100;
 constexpr std::size_t kPlayFrames = 2 * kSampleRateHz;
 constexpr std::size_t kChunkFrames = 1024;
-// Allocator and page-cache noise: resident memory may move this much without a leak.
+// Allocator and page-cache noise: resident memory may move this much without a leak. Under
+// AddressSanitizer freed blocks wait in its quarantine (held small by the test's ASAN_OPTIONS)
+// before they are reused, so more is noise there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kRssNoiseKiB = 64 * 1024;
+#else
 constexpr long kRssNoiseKiB = 8 * 1024;
+#endif
 
 struct Figures {
     long rssKiB = 0;

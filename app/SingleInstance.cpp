@@ -8,14 +8,13 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
-#include <QtEndian>
 
+#include "app/HandOffRecord.h"
 #include "core/io/FileIo.h"
 
 namespace nebrik {
 namespace {
 
-constexpr quint32 kMaxPathBytes = 64 * 1024;
 constexpr int kConnectAttempts = 20;  // the running instance may still be starting up
 constexpr int kConnectRetryMs = 100;
 constexpr int kAnswerTimeoutMs = 60000;  // loading and starting a file is quick
@@ -69,20 +68,18 @@ void SingleInstance::acceptConnection() {
 }
 
 void SingleInstance::readRecord(QLocalSocket* socket) {
-    if (socket->property("handled").toBool() || socket->bytesAvailable() < 4) return;
-    uchar header[4];
-    socket->peek(reinterpret_cast<char*>(header), 4);
-    const quint32 length = qFromLittleEndian<quint32>(header);
-    if (length == 0 || length > kMaxPathBytes) {
-        socket->setProperty("handled", true);
+    if (socket->property("handled").toBool()) return;
+    // A path is at most kHandOffMaxPathBytes, so the record is never longer than this.
+    const QByteArray received = socket->peek(kHandOffLengthBytes + qint64(kHandOffMaxPathBytes));
+    const HandOffRecord record = readHandOffRecord(received);
+    if (record.status == HandOffRecord::Status::Incomplete) return;
+    socket->setProperty("handled", true);
+    if (record.status == HandOffRecord::Status::Invalid) {
         socket->abort();
         return;
     }
-    if (socket->bytesAvailable() < 4 + qint64(length)) return;
-    socket->read(4);
-    const QByteArray path = socket->read(length);
-    socket->setProperty("handled", true);
-    if (handler_ && isExistingRegularFile(path.constData())) handler_(path);
+    socket->read(record.recordBytes);
+    if (handler_ && isExistingRegularFile(record.path.constData())) handler_(record.path);
     socket->write("\x01", 1);
     socket->flush();
     socket->disconnectFromServer();
@@ -98,10 +95,7 @@ int handOverToRunningInstance(int argc, char** argv) {
         QThread::msleep(kConnectRetryMs);
     }
     if (socket.state() != QLocalSocket::ConnectedState) return 0;
-    uchar header[4];
-    qToLittleEndian<quint32>(quint32(path.size()), header);
-    socket.write(reinterpret_cast<const char*>(header), 4);
-    socket.write(path);
+    socket.write(handOffRecordFor(path));
     socket.waitForBytesWritten(kAnswerTimeoutMs);
     socket.waitForReadyRead(kAnswerTimeoutMs);
     return 0;

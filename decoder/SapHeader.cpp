@@ -281,7 +281,10 @@ private:
             {"PLAYER", *header_.playerAddress}};
         if (header_.type == 'B') entries.emplace_back("INIT", *header_.initAddress);
 
-        for (const auto& [keyword, address] : entries) {
+        for (const auto& entry : entries) {
+            // Plain names, not a structured binding: clang 14 cannot capture one in the lambda.
+            const char* const keyword = entry.first;
+            const std::uint16_t address = entry.second;
             const bool loaded = std::any_of(
                 header_.blocks.begin(), header_.blocks.end(),
                 [&](const SapDataBlock& b) { return b.complete() && b.contains(address); });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds and runs every test: the normal build (warnings as
 # errors), then the AddressSanitizer + UndefinedBehaviorSanitizer build, then the audio
-# library's thread tests under ThreadSanitizer.
+# library's thread tests under ThreadSanitizer, then the fuzzers briefly (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -17,6 +17,7 @@ echo "== formatting"
 echo "== normal build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEBRIK_WERROR=ON
 run_ctest "$root/build"
+"$root/scripts/check-install.sh" "$root/build"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNEBRIK_SANITIZE=ON \
@@ -31,4 +32,6 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEBRI
 cmake --build "$root/build-tsan" -j"$jobs" --target audio_tests decoder_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(audio|decoder)\\." -j"$jobs"
+echo "== fuzzers (clang, libFuzzer), 15 s each"
+"$root/scripts/fuzz.sh" 15
 echo "== all tests passed"

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "core/ApplicationTitle.h"
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
 #include "display/CaptionBar.h"
@@ -241,7 +242,7 @@ void PlaylistWindow::SpeedButton4Click() {
     const QByteArray fileName = QFile::encodeName(dialog.selectedFiles().first());
     QString error;
     if (!SavePlaylist(model_, fileName, &error))
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error);
+        QMessageBox::critical(this, applicationTitle(), error);
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {

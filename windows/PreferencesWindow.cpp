@@ -161,8 +161,7 @@ void TNebrikConfig::tvConfigCollapsing(QTreeWidgetItem* node) { tvConfig->expand
 // be written; the pieces written before it stay.
 void TNebrikConfig::btnRegisterClick() {
     const FileTypesResult result = registerFileTypes_();
-    if (!result.ok())
-        QMessageBox::critical(this, applicationTitle(), result.error);
+    if (!result.ok()) QMessageBox::critical(this, applicationTitle(), result.error);
 }
 
 void TNebrikConfig::showAndRaise() {

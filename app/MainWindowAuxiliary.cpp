@@ -31,8 +31,8 @@ void MainWindow::setPlaylistWindow(QWidget* window) {
     adoptAuxiliaryWindow(window);
     const QScreen* screen = this->screen();
     if (screen == nullptr) return;
-    window->move(placeAuxiliaryWindow(window->frameGeometry(), frameGeometry(),
-                                      screen->availableGeometry()));
+    window->setGeometry(placeAuxiliaryWindow(window->geometry(), window->minimumHeight(),
+                                             geometry(), screen->availableGeometry()));
 }
 
 // A window of the player's own stays with the main window: above it, minimised and restored with

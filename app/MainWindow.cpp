@@ -82,6 +82,7 @@ void MainWindow::RegisterFileTypes() {
 // decoder when a file or a subsong starts.
 void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     preferences_ = preferences;
+    adoptAuxiliaryWindow(preferences_);
     songTimer_ =
         std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
     controller_->setSongTimer(songTimer_.get());

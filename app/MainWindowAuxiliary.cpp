@@ -46,6 +46,7 @@ void MainWindow::HideStartupBalloon() { TrayIcon_->HideBalloon(); }
 
 void MainWindow::createAuxiliary() {
     infoWindow_ = std::make_unique<InfoWindow>(*this);
+    adoptAuxiliaryWindow(infoWindow_.get());
     connect(controller_.get(), &PlaybackController::songLoaded, infoWindow_.get(),
             [this] { infoWindow_->ShowSongInfo(controller_->SongInfo()); });
     connect(this, &MainWindow::WindowPosChanging, infoWindow_.get(), &InfoWindow::PlaceBesideMain);

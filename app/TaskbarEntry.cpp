@@ -39,9 +39,11 @@ std::vector<xcb_atom_t> currentStates(xcb_connection_t* connection, xcb_window_t
 }
 
 void markSkipTaskbar(QWidget& widget) {
+    // Other platforms (the offscreen one among them) may answer for X11 without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return;
     const auto window = static_cast<xcb_window_t>(widget.winId());
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     if (state == XCB_ATOM_NONE) return;

@@ -136,6 +136,11 @@ TEST_F(MainWindowTest, PlaylistKeyShowsAndHidesTheRealPlaylistWindow) {
     test::MouseInput mouse;
     mouse.click(window.face().playLB(), QPoint(5, 5));
     EXPECT_TRUE(playlistWindow.isVisible());
+    // It belongs to the player and, its own place being taken, lies below the main window.
+    ASSERT_NE(playlistWindow.windowHandle(), nullptr);
+    EXPECT_EQ(playlistWindow.windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(playlistWindow.geometry().topLeft(), window.geometry().bottomLeft() + QPoint(0, 1));
+    EXPECT_FALSE(playlistWindow.geometry().intersects(window.geometry()));
     mouse.click(window.face().playLB(), QPoint(5, 5));
     EXPECT_FALSE(playlistWindow.isVisible());
     window.close();

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWindow>
 
 #include "core/ApplicationTitle.h"
@@ -23,6 +24,7 @@
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
+#include "playlist/window/ListScrollBar.h"
 #include "playlist/window/PlaylistRowDelegate.h"
 
 namespace nebrik {
@@ -129,6 +131,7 @@ void PlaylistWindow::buildList() {
     PList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PList->setFrameShape(QFrame::NoFrame);
     PList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleListScrollBar(*PList->verticalScrollBar());
     QPalette palette = PList->palette();
     palette.setColor(QPalette::Base, kPlaylistBackground);
     palette.setColor(QPalette::Text, kPlaylistText);

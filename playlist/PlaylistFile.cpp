@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtDebug>
 #include <cerrno>
 #include <climits>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/AtomicFile.h"
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
 #include "playlist/PlaylistModel.h"
@@ -117,12 +117,6 @@ private:
     bool ended_ = false;
 };
 
-QString systemError(const char* what, const QByteArray& name, int error) {
-    return QStringLiteral("%1 %2: %3")
-        .arg(QString::fromUtf8(what), QFile::decodeName(name),
-             QString::fromLocal8Bit(std::strerror(error)));
-}
-
 // The playlist's text; entries that cannot be stored are counted and left out.
 QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, int& skipped) {
     QByteArray text;
@@ -144,69 +138,6 @@ QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, in
                              << QFile::decodeName(firstSkipped);
     }
     return text;
-}
-
-// A symbolic link stays a link: the file it points at is the one replaced.
-QByteArray followLinks(const QByteArray& name) {
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-    char resolved[PATH_MAX];
-    return ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
-}
-
-// Opens a new file beside `target`, with a name nothing else uses. -1 and errno on failure.
-int createTemporaryBeside(const QByteArray& target, QByteArray& temporaryName) {
-    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = folder + '.' + base + ".tmp-" +
-                        QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd =
-            ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-void syncFolderOf(const QByteArray& name) {
-    const QByteArray folder = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes `bytes` to a temporary file and renames it over `target`, so that the target is either
-// the old file or the complete new one.
-bool replaceFileAtomically(const QByteArray& target, QByteArrayView bytes, QString* errorMessage) {
-    QByteArray temporaryName;
-    const int fd = createTemporaryBeside(target, temporaryName);
-    if (fd < 0) {
-        if (errorMessage) *errorMessage = systemError("Cannot create a file beside", target, errno);
-        return false;
-    }
-    struct stat previous {};
-    if (::stat(target.constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
-        ::fchmod(fd, previous.st_mode & 07777);
-    }
-    bool ok =
-        writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporaryName.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporaryName.constData());
-        if (errorMessage) *errorMessage = systemError("Cannot write", target, error);
-        return false;
-    }
-    syncFolderOf(target);
-    return true;
 }
 
 }  // namespace
@@ -286,7 +217,11 @@ bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QStrin
     const QByteArray target = resolvedSaveName(fileName);
     int skipped = 0;
     const QByteArray text = playlistText(model, playlistFolder(target), skipped);
-    return replaceFileAtomically(followLinks(target), text, errorMessage);
+    // A symbolic link stays a link: the file it points at is the one replaced.
+    const AtomicWriteResult written = replaceFileAtomically(
+        target.toStdString(), std::string_view(text.constData(), std::size_t(text.size())));
+    if (!written && errorMessage) *errorMessage = QString::fromStdString(written.error);
+    return written.ok();
 }
 
 }  // namespace nebrik

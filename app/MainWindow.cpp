@@ -230,7 +230,8 @@ void MainWindow::PlayLBClick() {
 }
 
 void MainWindow::LoadBClick() {
-    const QString file = QFileDialog::getOpenFileName(this);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), intake_->openFolder().folder());
     if (file.isEmpty()) return;
     intake_->LoadBFile(QFile::encodeName(file));
 }

@@ -39,6 +39,14 @@ int main(int argc, char** argv) {
                          mainWindow.controller().LoadSong(fileName);
                          mainWindow.controller().StartBClick();
                      });
+    playlistWindow.setFolderIntake(&mainWindow.intake().folderIntake());
+    playlistWindow.setOpenFolder(&mainWindow.intake().openFolder());
+    // A file on its way to the trash must not be playing.
+    QObject::connect(&playlistWindow, &nebrik::PlaylistWindow::filesAboutToBeTrashed, &mainWindow,
+                     [&mainWindow](const QList<QByteArray>& fileNames) {
+                         nebrik::PlaybackController& controller = mainWindow.controller();
+                         if (fileNames.contains(controller.LoadedFile())) controller.StopBClick();
+                     });
     nebrik::TNebrikConfig preferences;
     mainWindow.setPreferencesWindow(&preferences);
     nebrik::SignalBridge signalBridge;

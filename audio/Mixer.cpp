@@ -1,25 +1,13 @@
 #include "audio/Mixer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "audio/AudioTypes.h"
+#include "audio/PcmConvert.h"
 #include "audio/StreamState.h"
 
 namespace nebrik::audio {
-namespace {
-
-constexpr float kPcmScale = 32768.0f;
-
-std::int16_t toPcm(float sample) noexcept {
-    float v = sample * kPcmScale;
-    if (v != v) return 0;  // NaN from a misbehaving effect becomes silence, not a full-scale click
-    v = std::clamp(v, -32768.0f, 32767.0f);
-    return static_cast<std::int16_t>(std::lrint(v));
-}
-
-}  // namespace
 
 Mixer::Mixer(std::size_t ringFrames, std::size_t spectrumWindowFrames)
     : ring_(ringFrames), tap_(ring_.capacityFrames() + kBlockFrames, spectrumWindowFrames) {}
@@ -62,9 +50,7 @@ void Mixer::pullStream(Stream& stream, float* interleavedStereo) noexcept {
         std::min(stream.proc(stream.handle, pcm_, kBlockBytes, stream.user), kBlockBytes);
     // A short answer does not end the stream: the rest of the block is silence.
     std::memset(reinterpret_cast<unsigned char*>(pcm_) + written, 0, kBlockBytes - written);
-    for (std::size_t i = 0; i < kBlockFrames * 2; ++i) {
-        interleavedStereo[i] = static_cast<float>(pcm_[i]) / kPcmScale;
-    }
+    pcmToFloat(pcm_, interleavedStereo, kBlockFrames * 2);
 }
 
 void Mixer::dropStaleBlocks() noexcept {
@@ -111,15 +97,11 @@ void Mixer::writeWithVolume(const float* in, std::int16_t* out, std::size_t fram
         for (; i < frames && gain_ != target; ++i) {
             gain_ =
                 gain_ < target ? std::min(gain_ + kStep, target) : std::max(gain_ - kStep, target);
-            out[2 * i] = toPcm(in[2 * i] * gain_);
-            out[2 * i + 1] = toPcm(in[2 * i + 1] * gain_);
+            out[2 * i] = floatToPcm(in[2 * i] * gain_);
+            out[2 * i + 1] = floatToPcm(in[2 * i + 1] * gain_);
         }
     }
-    const float gain = gain_;
-    for (; i < frames; ++i) {
-        out[2 * i] = toPcm(in[2 * i] * gain);
-        out[2 * i + 1] = toPcm(in[2 * i + 1] * gain);
-    }
+    scaleToPcm(in + 2 * i, gain_, out + 2 * i, 2 * (frames - i));
 }
 
 }  // namespace nebrik::audio

@@ -1,5 +1,6 @@
 #include "playback/FileIntake.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
 
 #include "core/ProgramPaths.h"
@@ -13,7 +14,7 @@ namespace nebrik {
 
 FileIntake::FileIntake(PlaybackController& controller, PlaylistModel& playlist,
                        QItemSelectionModel* selection)
-    : controller_(controller), playlist_(playlist), selection_(selection) {}
+    : controller_(controller), playlist_(playlist), selection_(selection), folders_(playlist) {}
 
 void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
     if (hasArgument && isExistingRegularFile(argument.constData())) {
@@ -26,6 +27,7 @@ void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
 }
 
 void FileIntake::LoadBFile(const QByteArray& fileName) {
+    openFolder_.rememberChoice(QFile::decodeName(fileName));
     controller_.LoadSong(fileName);
     AddToPlaylist(fileName, false);
 }
@@ -52,6 +54,18 @@ void FileIntake::replacePlaylistWith(const QByteArray& path) {
 }
 
 void FileIntake::dropFiles(const QList<QByteArray>& paths) {
+    if (folders_.needsQueue(paths)) {
+        folders_.addDropped(paths);
+    } else {
+        addDroppedFiles(paths);
+    }
+    const int selected = topmostSelectedRow();
+    const std::optional<QByteArray> chosen =
+        playlist_.ChooseEntry(false, selected >= 0 ? std::optional<int>(selected) : std::nullopt);
+    if (chosen && !chosen->isEmpty()) controller_.LoadSong(*chosen);
+}
+
+void FileIntake::addDroppedFiles(const QList<QByteArray>& paths) {
     for (const QByteArray& path : paths) {
         if (!isExistingRegularFile(path.constData())) continue;
         if (isSapName(QByteArrayView(path)))
@@ -59,10 +73,6 @@ void FileIntake::dropFiles(const QList<QByteArray>& paths) {
         else if (isPlaylistName(QByteArrayView(path)))
             AppendPlaylistFile(path, playlist_);
     }
-    const int selected = topmostSelectedRow();
-    const std::optional<QByteArray> chosen =
-        playlist_.ChooseEntry(false, selected >= 0 ? std::optional<int>(selected) : std::nullopt);
-    if (chosen && !chosen->isEmpty()) controller_.LoadSong(*chosen);
 }
 
 int FileIntake::topmostSelectedRow() const {

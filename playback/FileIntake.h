@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include "playlist/FolderIntake.h"
+#include "playlist/LastOpenFolder.h"
+
 class QItemSelectionModel;
 
 namespace nebrik {
@@ -29,15 +32,24 @@ public:
     void handOver(const QByteArray& path);
     // Files dropped on the main window: "*.sap" added, "*.pla" read, the rest ignored; then the
     // selected playlist entry, if any, is loaded and stands stopped.
+    // Dropped folders add every "*.sap" below them, through folderIntake() (off the GUI thread).
     void dropFiles(const QList<QByteArray>& paths);
+
+    // Shared with the playlist window: its drops queue behind this window's, and its "ADD"
+    // dialog starts where the load button's ended.
+    FolderIntake& folderIntake() { return folders_; }
+    LastOpenFolder& openFolder() { return openFolder_; }
 
 private:
     void replacePlaylistWith(const QByteArray& path);
+    void addDroppedFiles(const QList<QByteArray>& paths);
     int topmostSelectedRow() const;
 
     PlaybackController& controller_;
     PlaylistModel& playlist_;
     QItemSelectionModel* selection_;
+    FolderIntake folders_;
+    LastOpenFolder openFolder_;
 };
 
 }  // namespace nebrik

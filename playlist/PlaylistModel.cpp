@@ -97,8 +97,14 @@ void PlaylistModel::RemoveSelectedEntries(std::vector<int> selectedRows) {
     }
     randomPool_.RemoveValues(poolValues);
 
+    removeSortedRows(selectedRows);
+}
+
+// Removes the rows (ascending, unique, in range) and moves the current entry with them; the
+// pool is the caller's business.
+void PlaylistModel::removeSortedRows(const std::vector<int>& sortedRows) {
     std::vector<RowRange> ranges;
-    for (int row : selectedRows) {
+    for (int row : sortedRows) {
         if (!ranges.empty() && ranges.back().last + 1 == row) {
             ranges.back().last = row;
         } else {
@@ -109,7 +115,7 @@ void PlaylistModel::RemoveSelectedEntries(std::vector<int> selectedRows) {
     if (ranges.size() <= kMaxGroupedRemovals) {
         removeRowRangesGrouped(ranges);
     } else {
-        removeRowsWithReset(selectedRows);
+        removeRowsWithReset(sortedRows);
     }
     if (currentRow_ != currentBefore) Q_EMIT currentItemChanged(currentRow_);
 }

@@ -57,6 +57,20 @@ public:
     // when such a draw finds no current entry: the caller then stays stopped.
     std::optional<QByteArray> PickNextEntry();
 
+    // The commands a collector tidies the list with. Unlike RemoveSelectedEntries they renumber
+    // the pool: it keeps exactly the remaining rows it held (each once), under their new
+    // positions and in its own order, so the cycle goes on with nothing replayed or skipped. The
+    // current entry stays current (at its new position) when it stays; otherwise there is none.
+    //
+    // "Crop files": keeps only the given rows (any order; duplicates and rows out of range are
+    // ignored), renumbered from the top.
+    void CropEntries(const std::vector<int>& keptRows);
+    // "Remove all Dead files": removes every row whose file is no existing regular file (missing,
+    // a folder, a pipe...). Returns how many rows went.
+    int RemoveDeadEntries();
+    // Removes the given rows (any order; duplicates and rows out of range are ignored).
+    void RemoveEntries(const std::vector<int>& rows);
+
     // The row last taken for playing, -1 for none. Kept up to date when rows above it go.
     int CurrentItem() const { return currentRow_; }
     int Count() const { return static_cast<int>(nodes_.size()); }
@@ -82,6 +96,8 @@ private:
     void setCurrentRow(int row);
     void removeRowRangesGrouped(const std::vector<RowRange>& ranges);
     void removeRowsWithReset(const std::vector<int>& sortedRows);
+    void removeRowsRenumbered(const std::vector<bool>& removed);
+    void removeSortedRows(const std::vector<int>& sortedRows);
 
     std::vector<TPlayListNode> nodes_;
     int currentRow_ = -1;

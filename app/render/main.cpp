@@ -1,5 +1,5 @@
 // nebrik-render: renders a SAP tune, with effects, into a WAV file. It goes through the same
-// decoder adapter and audio library as the player, the library mixing without a device.
+// decoder adapter and effects as the player, offline: no real-time mixer in between.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/render/OfflineRender.h"
 #include "app/render/RenderOptions.h"
 #include "app/render/WavFile.h"
-#include "audio/AudioLibrary.h"
+#include "audio/EffectParams.h"
 #include "decoder/SapLibrary.h"
 
 namespace {
 
 using nebrik::SapLibrary;
-using nebrik::audio::AudioLibrary;
 using nebrik::render::RenderOptions;
 
 constexpr std::size_t kChunkFrames = 4096;
@@ -51,15 +51,6 @@ void warn(const std::string& warnings) {
                      warnings.substr(from, end - from).c_str());
         from = end + 1;
     }
-}
-
-// The stream's data callback: the decoder fills every frame it is asked for.
-std::uint32_t pullFromDecoder(nebrik::audio::StreamHandle, void* buffer, std::uint32_t lengthBytes,
-                              void* decoder) {
-    const std::uint32_t frames = lengthBytes / nebrik::audio::kBytesPerFrame;
-    static_cast<SapLibrary*>(decoder)->sapRenderBuffer(static_cast<std::int16_t*>(buffer),
-                                                       static_cast<std::int32_t>(frames));
-    return frames * nebrik::audio::kBytesPerFrame;
 }
 
 // A progress line on a terminal; nothing when stderr is a file or a pipe.
@@ -114,21 +105,16 @@ int render(const RenderOptions& options) {
         warn(decoder.lastWarning());
     }
 
-    AudioLibrary audio;
-    AudioLibrary::Options audioOptions;
-    audioOptions.openDevice = false;
-    if (!audio.init(audioOptions) || !audio.start()) return fail(audio.lastError());
-    const nebrik::audio::StreamHandle stream = audio.streamCreate(&pullFromDecoder, &decoder);
-    if (stream == 0) return fail(audio.lastError());
+    nebrik::render::OfflineRender renderer(decoder);
     for (const nebrik::render::EffectRequest& effect : options.effects) {
         const std::string name(nebrik::audio::effectName(effect.type));
-        const nebrik::audio::EffectHandle fx = audio.channelSetFX(stream, effect.type);
-        if (fx == 0) return fail("cannot apply " + name + ": " + audio.lastError());
-        if (!audio.fxSetParameters(fx, effect.record.data())) {
-            return fail("cannot set the parameters of " + name + ": " + audio.lastError());
+        if (!nebrik::audio::paramsInRange(effect.type, effect.record.data())) {
+            return fail("cannot set the parameters of " + name + ": they are out of range");
+        }
+        if (!renderer.addEffect(effect.type, effect.record.data())) {
+            return fail("cannot apply " + name + ": unknown effect");
         }
     }
-    if (!audio.streamPlay(stream, true)) return fail(audio.lastError());
 
     nebrik::render::WavFile wav;
     if (!wav.open(options.outputPath)) return fail(wav.error());
@@ -141,7 +127,7 @@ int render(const RenderOptions& options) {
             return fail("interrupted; no file written", kExitInterrupted);
         }
         const std::size_t frames = std::min(kChunkFrames, totalFrames - done);
-        if (audio.renderMix(pcm.data(), frames) != frames) return fail(audio.lastError());
+        renderer.render(pcm.data(), frames);
         if (!wav.append(pcm.data(), frames)) return fail(wav.error());
         done += frames;
         progress.show(done);

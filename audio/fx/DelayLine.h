@@ -67,6 +67,9 @@ public:
         fade_ = 1.0f;
     }
     std::size_t targetAge() const noexcept { return target_; }
+    // Not fading and nothing to fade to: read() is line.at(currentAge()).
+    bool steady() const noexcept { return fade_ >= 1.0f && target_ == current_; }
+    std::size_t currentAge() const noexcept { return current_; }
 
     float read(const DelayLine& line) noexcept {
         if (fade_ >= 1.0f) {

@@ -22,6 +22,9 @@ public:
 
 private:
     void snapControls() noexcept;
+    bool steady() const noexcept;
+    void processFrame(float* frame) noexcept;
+    void processSteady(float* io, std::size_t frames) noexcept;
 
     std::array<DelayLine, 2> lines_;
     std::array<CrossfadeTap, 2> taps_;

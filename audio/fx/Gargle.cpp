@@ -36,7 +36,8 @@ void Gargle::reset() noexcept {
 
 void Gargle::process(float* io, std::size_t frames) noexcept {
     primed_ = true;
-    for (std::size_t f = 0; f < frames; ++f) {
+    std::size_t f = 0;
+    for (; f < frames && !squareBlend_.settled(); ++f) {
         const double blend = squareBlend_.next();
         const double triangle = triangleEnvelope(lfo_.phase());
         const double envelope = triangle + blend * (squareEnvelope(lfo_.phase()) - triangle);
@@ -44,6 +45,25 @@ void Gargle::process(float* io, std::size_t frames) noexcept {
         io[2 * f] = static_cast<float>(io[2 * f] * envelope);
         io[2 * f + 1] = static_cast<float>(io[2 * f + 1] * envelope);
     }
+    processSettled(io + 2 * f, frames - f);
+}
+
+// The shape no longer gliding: the same envelope, with the phase kept in 0..1 by a subtraction
+// (the oscillator advances by far less than a cycle a frame, so that is what its floor does).
+void Gargle::processSettled(float* io, std::size_t frames) noexcept {
+    const double blend = squareBlend_.value();
+    double phase = lfo_.phase();
+    const double increment = lfo_.increment();
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double triangle = 1.0 - std::fabs(2.0 * phase - 1.0);
+        const double square = (phase >= 0.25 && phase < 0.75) ? 1.0 : 0.0;
+        const double envelope = triangle + blend * (square - triangle);
+        phase += increment;
+        if (phase >= 1.0) phase -= 1.0;
+        io[2 * f] = static_cast<float>(io[2 * f] * envelope);
+        io[2 * f + 1] = static_cast<float>(io[2 * f + 1] * envelope);
+    }
+    lfo_.setPhase(phase);
 }
 
 }  // namespace nebrik::audio::fx

@@ -21,6 +21,7 @@ public:
     static double squareEnvelope(double phase) noexcept;
 
 private:
+    void processSettled(float* interleavedStereo, std::size_t frames) noexcept;
     Lfo lfo_;
     Smoother squareBlend_{10.0f};  // 0 triangle .. 1 square; glides so a shape switch is clean
     bool primed_ = false;

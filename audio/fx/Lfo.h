@@ -13,6 +13,9 @@ public:
     void setFrequencyHz(double hz) noexcept { increment_ = hz / kSampleRateHz; }
     void resetPhase() noexcept { phase_ = 0.0; }
     double phase() const noexcept { return phase_; }
+    double increment() const noexcept { return increment_; }
+    // For a caller that advanced the phase itself; `phase` in 0..1.
+    void setPhase(double phase) noexcept { phase_ = phase; }
 
     void advance() noexcept {
         phase_ += increment_;

@@ -33,6 +33,10 @@ private:
     static constexpr double kMinDelaySamples = 2.0;
 
     void snapControls() noexcept;
+    bool settled() const noexcept;
+    void processFrame(float* frame) noexcept;
+    void processSettled(float* interleavedStereo, std::size_t frames) noexcept;
+    float delayChannel(int ch, float sample, double delay, float feedback, double wet) noexcept;
     double sweptDelaySamples(double centre, double swing, double shapeBlend,
                              double phase) const noexcept;
 

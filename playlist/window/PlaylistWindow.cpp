@@ -22,6 +22,7 @@
 #include "display/CaptionBar.h"
 #include "display/PixelFont.h"
 #include "playlist/FileMasks.h"
+#include "playlist/FolderIntake.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "playlist/window/ListScrollBar.h"
@@ -159,12 +160,13 @@ void PlaylistWindow::buildActions() {
     connect(acRemoveItem, &QAction::triggered, this, &PlaylistWindow::acRemoveItemExecute);
     acRemoveAll = action("acRemoveAll", QStringLiteral("Remove all"));
     connect(acRemoveAll, &QAction::triggered, this, &PlaylistWindow::acRemoveAllExecute);
-    // These three have no behaviour: they show, greyed, and their shortcut does nothing.
     acCropFiles = action("acCropFiles", QStringLiteral("Crop files"));
     acCropFiles->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    connect(acCropFiles, &QAction::triggered, this, &PlaylistWindow::acCropFilesExecute);
     acRemAllDead = action("acRemAllDead", QStringLiteral("Remove all Dead files"));
+    connect(acRemAllDead, &QAction::triggered, this, &PlaylistWindow::acRemAllDeadExecute);
     acRemovePhys = action("acRemovePhys", QStringLiteral("Physicaly remove selected file(s)"));
-    for (QAction* inert : {acCropFiles, acRemAllDead, acRemovePhys}) inert->setEnabled(false);
+    connect(acRemovePhys, &QAction::triggered, this, &PlaylistWindow::acRemovePhysExecute);
 }
 
 void PlaylistWindow::buildMenus() {
@@ -197,7 +199,9 @@ void PlaylistWindow::buildPanel() {
     SpeedButton2 = button("SpeedButton2", QStringLiteral("ADD"), kAddButtonX);
     SpeedButton3 = button("SpeedButton3", QStringLiteral("REM"), kRemButtonX);
     SpeedButton4 = button("SpeedButton4", QStringLiteral("SAV"), kSavButtonX);
+    connect(SpeedButton2, &QAbstractButton::clicked, this, &PlaylistWindow::SpeedButton2Click);
     connect(SpeedButton3, &QAbstractButton::clicked, this, &PlaylistWindow::SpeedButton3Click);
+    buildIntakeStatus();
     connect(SpeedButton4, &QAbstractButton::clicked, this, &PlaylistWindow::SpeedButton4Click);
 }
 
@@ -249,6 +253,10 @@ void PlaylistWindow::SpeedButton4Click() {
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {
+    if (folderIntake_ != nullptr && folderIntake_->needsQueue(fileNames)) {
+        folderIntake_->addDropped(fileNames);
+        return;
+    }
     for (const QByteArray& name : fileNames) {
         if (!isExistingRegularFile(name.constData())) continue;
         if (isSapName(QByteArrayView(name))) {

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QItemSelectionModel;
 class QListView;
 class QMenu;
@@ -18,6 +19,8 @@ class QMenu;
 namespace nebrik {
 
 class CaptionBar;
+class FolderIntake;
+class LastOpenFolder;
 class PlaylistModel;
 class PlaylistRowDelegate;
 
@@ -50,9 +53,26 @@ public:
 
     QListView* listView() const { return PList; }
 
+    // Dropped folders go through `intake` (it outlives the window), whose progress and problems
+    // this window shows; without one, folders are skipped like other non-files.
+    void setFolderIntake(FolderIntake* intake);
+    // The start folder that "ADD" shares with the main window's load button.
+    void setOpenFolder(LastOpenFolder* folder) { openFolder_ = folder; }
+    // "ADD": a file dialog for several tunes; the chosen ones are appended ("*.pla" read).
+    void SpeedButton2Click();
+    // "Crop files" (Ctrl+Del): only the selected rows stay. Nothing selected: nothing happens.
+    void acCropFilesExecute();
+    // "Remove all Dead files": rows whose file is gone go; a message tells how many.
+    void acRemAllDeadExecute();
+    // "Physicaly remove selected file(s)": after one question, the selected files go to the
+    // trash and their rows leave; files that stay are named.
+    void acRemovePhysExecute();
+
 Q_SIGNALS:
     // An entry was chosen to be played; the main window loads and starts it.
     void playEntry(const QByteArray& fileName);
+    // These files are about to go to the trash: whoever plays one of them stops it first.
+    void filesAboutToBeTrashed(const QList<QByteArray>& fileNames);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +95,9 @@ private:
     void layoutChildren();
     void SpeedButton3Click();
     void resizeByHand(const QPoint& globalPos);
+    void buildIntakeStatus();
+    void showIntakeProgress(bool busy, int tunesAdded);
+    void showIntakeProblems(const QStringList& problems);
 
     PlaylistModel& model_;
     QItemSelectionModel& selection_;
@@ -87,6 +110,9 @@ private:
     QAbstractButton* SpeedButton2 = nullptr;  // "ADD"
     QAbstractButton* SpeedButton3 = nullptr;  // "REM"
     QAbstractButton* SpeedButton4 = nullptr;  // "SAV"
+    QLabel* intakeStatus_ = nullptr;          // between "REM" and "SAV" while a drop comes in
+    FolderIntake* folderIntake_ = nullptr;
+    LastOpenFolder* openFolder_ = nullptr;
 
     QAction* acPlayItem = nullptr;
     QAction* acRemoveItem = nullptr;

@@ -1,4 +1,6 @@
 // Cutting the skin into button pictures, and what happens when the skin cannot be read.
+#include "display/Skin.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include "core/DataPaths.h"
-#include "display/Skin.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {

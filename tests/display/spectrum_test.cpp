@@ -1,5 +1,7 @@
 // The analyser renderer: level arithmetic, bar and peak motion, bar count, and the pixels of a
 // composed frame.
+#include "display/Spectrum.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "display/Spectrum.h"
 
 namespace nebrik {
 namespace {

@@ -1,7 +1,9 @@
 // File intake over the real playlist model, decoder and audio library (no device).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
@@ -102,7 +104,14 @@ TEST_F(IntakeTest, DropAddsTunesAndPlaylistsAndLoadsTheSelectedEntryStopped) {
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(fixture("stereo.sap")), QString::fromUtf8(upper)));
 
     intake->dropFiles({fixture("mono3.sap"), pla, QFile::encodeName(dir.path()), text, upper});
-    EXPECT_EQ(entries(), (QList<QByteArray>{fixture("mono3.sap"), fixture("nodate.sap"), upper}));
+    // A folder in the drop sends the whole drop through the folder intake, off the GUI thread.
+    QElapsedTimer guard;
+    guard.start();
+    while (intake->folderIntake().busy() && guard.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The folder adds its one tune (its playlist is not read), then the dropped tune follows.
+    EXPECT_EQ(entries(),
+              (QList<QByteArray>{fixture("mono3.sap"), fixture("nodate.sap"), upper, upper}));
     EXPECT_FALSE(controller->SongLoaded());  // nothing selected: nothing loaded
     EXPECT_EQ(model.CurrentItem(), -1);
 

@@ -1,5 +1,6 @@
 // What the playlist window does on Enter, double clicks, Del and its menus and buttons: playing
-// the topmost selected entry, removing, the three greyed actions, the inert "ADD", and "SAV".
+// the topmost selected entry, removing, the menus, and "SAV". The collector's commands ("ADD",
+// crop, dead files, trash) have their own file.
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -115,17 +116,17 @@ TEST_F(PlaylistActions, ASingleClickOnlySelects) {
     EXPECT_EQ(model_.CurrentItem(), -1);
 }
 
-TEST_F(PlaylistActions, MenusShowTheirItemsWithTheHandlerlessOnesGreyed) {
+TEST_F(PlaylistActions, MenusShowTheirItemsAllEnabled) {
     showWindow();
     EXPECT_EQ(itemsOf(menu("plMenu")),
               (QStringList{QStringLiteral("Play item|Enter|1"), QStringLiteral("-"),
                            QStringLiteral("Remove item(s)|Del|1"),
-                           QStringLiteral("Crop files|Ctrl+Del|0")}));
+                           QStringLiteral("Crop files|Ctrl+Del|1")}));
     EXPECT_EQ(
         itemsOf(menu("RemMenu")),
-        (QStringList{QStringLiteral("Remove all Dead files||0"),
-                     QStringLiteral("Physicaly remove selected file(s)||0"), QStringLiteral("-"),
-                     QStringLiteral("Remove all||1"), QStringLiteral("Crop files|Ctrl+Del|0")}));
+        (QStringList{QStringLiteral("Remove all Dead files||1"),
+                     QStringLiteral("Physicaly remove selected file(s)||1"), QStringLiteral("-"),
+                     QStringLiteral("Remove all||1"), QStringLiteral("Crop files|Ctrl+Del|1")}));
 }
 
 TEST_F(PlaylistActions, RightClickOpensThePopupMenuAndRemOpensItsMenu) {
@@ -144,23 +145,6 @@ TEST_F(PlaylistActions, RightClickOpensThePopupMenuAndRemOpensItsMenu) {
     settle();
     EXPECT_EQ(QApplication::activePopupWidget(), menu("RemMenu"));
     closePopups();
-}
-
-TEST_F(PlaylistActions, AddIsInertAndCtrlDelDoesNothing) {
-    addEntries({"/m/a.sap", "/m/b.sap"});
-    showWindow();
-    selectRows({0});
-    QAbstractButton* add = button("SpeedButton2");
-    ASSERT_NE(add, nullptr);
-    EXPECT_EQ(add->text(), QStringLiteral("ADD"));
-    add->click();
-    settle();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    pressKey(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(model_.Count(), 2);
-    EXPECT_EQ(selectedRows(), std::vector<int>{0});
-    EXPECT_TRUE(played_.isEmpty());
 }
 
 TEST_F(PlaylistActions, RemoveAllEmptiesTheList) {

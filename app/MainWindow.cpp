@@ -14,7 +14,6 @@
 #include <QScreen>
 
 #include "core/AppTitle.h"
-#include "core/ApplicationTitle.h"
 #include "windows/FileTypes.h"
 #include "windows/InfoWindow.h"
 #include "windows/PreferencesWindow.h"
@@ -39,7 +38,7 @@ MainWindow::~MainWindow() { FormClose(); }
 void MainWindow::FormCreate() {
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowTitle(kAppTitle);
-    setApplicationTitle(kAppTitle);
+    QApplication::setApplicationDisplayName(kAppTitle);
     ShowStartupBalloon();
     buildFace();
     LoadSkin();
@@ -82,7 +81,6 @@ void MainWindow::RegisterFileTypes() {
 // decoder when a file or a subsong starts.
 void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     preferences_ = preferences;
-    adoptAuxiliaryWindow(preferences_);
     songTimer_ =
         std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
     controller_->setSongTimer(songTimer_.get());
@@ -152,7 +150,7 @@ void MainWindow::wirePresenter() {
     });
     connect(presenter_.get(), &SongPresenter::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
-        setApplicationTitle(caption);
+        QApplication::setApplicationDisplayName(caption);
     });
 }
 

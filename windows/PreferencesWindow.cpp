@@ -11,7 +11,6 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "core/ApplicationTitle.h"
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
 
@@ -161,7 +160,8 @@ void TNebrikConfig::tvConfigCollapsing(QTreeWidgetItem* node) { tvConfig->expand
 // be written; the pieces written before it stay.
 void TNebrikConfig::btnRegisterClick() {
     const FileTypesResult result = registerFileTypes_();
-    if (!result.ok()) QMessageBox::critical(this, applicationTitle(), result.error);
+    if (!result.ok())
+        QMessageBox::critical(this, QApplication::applicationDisplayName(), result.error);
 }
 
 void TNebrikConfig::showAndRaise() {

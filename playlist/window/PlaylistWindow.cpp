@@ -13,10 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QWindow>
 
-#include "core/ApplicationTitle.h"
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
 #include "display/CaptionBar.h"
@@ -25,7 +23,6 @@
 #include "playlist/FolderIntake.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "playlist/window/ListScrollBar.h"
 #include "playlist/window/PlaylistRowDelegate.h"
 
 namespace nebrik {
@@ -132,7 +129,6 @@ void PlaylistWindow::buildList() {
     PList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PList->setFrameShape(QFrame::NoFrame);
     PList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    styleListScrollBar(*PList->verticalScrollBar());
     QPalette palette = PList->palette();
     palette.setColor(QPalette::Base, kPlaylistBackground);
     palette.setColor(QPalette::Text, kPlaylistText);
@@ -249,7 +245,7 @@ void PlaylistWindow::SpeedButton4Click() {
     const QByteArray fileName = QFile::encodeName(dialog.selectedFiles().first());
     QString error;
     if (!SavePlaylist(model_, fileName, &error))
-        QMessageBox::critical(this, applicationTitle(), error);
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error);
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {

@@ -49,19 +49,17 @@ protected:
         ASSERT_FALSE(player_.waitForWindow().isEmpty());
         player_.click(kStartX, kStartY);
     }
-    // Where in the heard sound the entry's sound begins (searched from `from`), if it plays.
+    // Where in the heard sound the entry's sound begins (searched from `from`), if it plays. The
+    // onset out of silence is matched, since the tunes repeat themselves soon after it.
     static std::optional<std::size_t> startOf(const Pcm& heard, const Entry& entry,
                                               std::size_t from) {
-        const Pcm ref = renderReference(entry.tune, entry.song, 3.0);
-        const std::optional<std::size_t> refSound = firstSoundFrame(ref);
-        if (!refSound) return std::nullopt;
-        // A stretch well inside the tune, so the start need not be caught exactly.
-        const std::size_t probe = *refSound + kRate / 2;
-        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * std::min(from, heard.size() / 2)),
-                       heard.end());
-        const std::optional<std::size_t> at = findFrames(tail, ref, probe, 4096);
-        if (!at || *at + from < probe) return std::nullopt;
-        return *at + from - (probe - *refSound);
+        const Pcm ref = renderReference(entry.tune, entry.song, 1.0);
+        const std::optional<std::size_t> onset = firstSoundFrame(ref);
+        if (!onset || from >= heard.size() / 2) return std::nullopt;
+        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * from), heard.end());
+        const std::optional<std::size_t> at = findFrames(tail, ref, *onset, 4096);
+        if (!at) return std::nullopt;
+        return *at + from;
     }
 
     PlayerEnvironment env_;

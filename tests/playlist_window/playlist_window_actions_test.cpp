@@ -45,21 +45,6 @@ protected:
         while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         settle();
     }
-    // Runs `drive` on the modal dialog that `open` brings up, from inside its event loop.
-    static void whileModal(const std::function<void()>& open,
-                           const std::function<void(QWidget*)>& drive) {
-        QTimer poll;
-        bool driven = false;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || driven) return;
-            driven = true;
-            drive(modal);
-        });
-        poll.start(10);
-        open();
-        EXPECT_TRUE(driven) << "no dialog came up";
-    }
 
     QList<QByteArray> played_;
 };

@@ -46,21 +46,6 @@ protected:
         return QFile::encodeName(f.fileName());
     }
     QAction* action(const char* name) { return window_->findChild<QAction*>(QLatin1String(name)); }
-    // Runs `drive` on the modal dialog that `open` brings up, from inside its event loop.
-    static void whileModal(const std::function<void()>& open,
-                           const std::function<void(QWidget*)>& drive) {
-        QTimer poll;
-        bool driven = false;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || driven) return;
-            driven = true;
-            drive(modal);
-        });
-        poll.start(10);
-        open();
-        EXPECT_TRUE(driven) << "no dialog came up";
-    }
     static void answer(QWidget* modal, QMessageBox::StandardButton button, QString* textSeen) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);

@@ -9,7 +9,9 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 #include "playlist/PlaylistModel.h"
@@ -48,6 +50,21 @@ protected:
         QApplication::setActiveWindow(window_.get());
         window_->listView()->setFocus();
         settle();
+    }
+    // Runs `drive` on the modal dialog that `open` brings up, from inside its event loop.
+    static void whileModal(const std::function<void()>& open,
+                           const std::function<void(QWidget*)>& drive) {
+        QTimer poll;
+        bool driven = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || driven) return;
+            driven = true;
+            drive(modal);
+        });
+        poll.start(10);
+        open();
+        EXPECT_TRUE(driven) << "no dialog came up";
     }
     static void settle() {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();

@@ -35,7 +35,7 @@ struct FileBytes {
 };
 
 std::string cannotOpen(const char* path, int error) {
-    return std::string("Cannot open file ") + path + ": " + std::generic_category().message(error);
+    return std::string("Cannot open file ") + path + ": " + fileErrorText(error);
 }
 
 FileBytes readSapFile(const char* path) {
@@ -45,6 +45,8 @@ FileBytes readSapFile(const char* path) {
         result.error = std::string("Not a SAP file: ") + path + " is far too large";
     } else if (file.error != 0) {
         result.error = cannotOpen(path, file.error);
+    } else if (file.bytes.empty()) {
+        result.error = std::string("Not a SAP file: ") + path + " is empty";
     }
     result.bytes = std::move(file.bytes);
     return result;

@@ -251,14 +251,9 @@ QList<QByteArray> parsePlaylistText(QByteArrayView text, const QByteArray& folde
 
 bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
     if (fileName.isEmpty()) return false;
-    const int fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     // A folder, a pipe or a device named *.pla is no playlist (and a device may never end).
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = openRegularFile(fileName.constData());
+    if (fd < 0) return false;
     PlaylistTextParser parser(playlistFolder(fileName));
     QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
     bool complete = true;

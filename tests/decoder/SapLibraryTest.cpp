@@ -1,6 +1,7 @@
 // The decoder as the player uses it: loading fixture tunes and broken files, rendering, subsong
 // changes and what is heard after a failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -69,7 +70,13 @@ TEST_F(SapLibraryTest, UnplayableFilesFailWithAReasonAndSilence) {
         std::string error;
     };
     const std::string missing = (dir.path() / "missing.sap").string();
+    const std::string fifo = (dir.path() / "pipe.sap").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would never return
+    const auto emptyFile = dir.write("empty.sap", {});
     const std::vector<Case> cases = {
+        {fifo, "Cannot open file " + fifo + ": not a regular file"},
+        {"/dev/zero", "Cannot open file /dev/zero: not a regular file"},
+        {emptyFile, "Not a SAP file: " + emptyFile.string() + " is empty"},
         {tunePath("truncated.sap"), "Truncated SAP file"},
         {tunePath("typed.sap"), "Unsupported SAP type D (only types B and C can be played)"},
         {missing, "Cannot open file " + missing + ": No such file or directory"},

@@ -279,6 +279,8 @@ TEST_F(PlaylistFileTest, UnreadablePlaylistsAddNothing) {
     EXPECT_FALSE(LoadPlaylist(path("folder.pla"), model));
     EXPECT_FALSE(LoadPlaylist(QByteArray(), model));
     EXPECT_FALSE(LoadPlaylist("/dev/zero", model));  // would never end
+    ASSERT_EQ(::mkfifo(path("pipe.pla").constData(), 0600), 0);
+    EXPECT_FALSE(LoadPlaylist(path("pipe.pla"), model));  // no writer: must not wait for one
     EXPECT_EQ(model.Count(), 0);
 }
 

@@ -145,6 +145,8 @@ void MainWindow::wireController() {
 }
 
 void MainWindow::wirePresenter() {
+    connect(intake_.get(), &FileIntake::playlistUnreadable, presenter_.get(),
+            &SongPresenter::showError);
     connect(presenter_.get(), &SongPresenter::songShown, this, [this] {
         face_->setMarqueeText(presenter_->MarqueeText());
         face_->setIndicators(presenter_->MonoImageIndex(), presenter_->StereoImageIndex());

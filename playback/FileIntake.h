@@ -4,6 +4,8 @@
 // GUI thread only.
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QString>
 
 class QItemSelectionModel;
 
@@ -12,7 +14,8 @@ namespace nebrik {
 class PlaybackController;
 class PlaylistModel;
 
-class FileIntake {
+class FileIntake : public QObject {
+    Q_OBJECT
 public:
     // `selection` is the playlist view's selection (the drop handler plays its topmost row).
     FileIntake(PlaybackController& controller, PlaylistModel& playlist,
@@ -31,8 +34,14 @@ public:
     // selected playlist entry, if any, is loaded and stands stopped.
     void dropFiles(const QList<QByteArray>& paths);
 
+Q_SIGNALS:
+    // A playlist from outside could not be read; the list and playback stayed as they were.
+    void playlistUnreadable(const QString& why);
+
 private:
-    void replacePlaylistWith(const QByteArray& path);
+    // False when `path` is a playlist that cannot be read; nothing changed then.
+    bool replacePlaylistWith(const QByteArray& path);
+    bool replaceListWithPlaylist(const QByteArray& path);
     int topmostSelectedRow() const;
 
     PlaybackController& controller_;

@@ -26,7 +26,7 @@ void SongPresenter::showLoadedSong() {
     // A file that cannot play lights neither indicator.
     monoImageIndex_ = failed || stereo ? kMonoDark : kMonoLit;
     stereoImageIndex_ = !failed && stereo ? kStereoLit : kStereoDark;
-    marqueeText_ = failed ? errorMarquee() : songMarquee();
+    marqueeText_ = failed ? errorMarquee(controller_.LoadError()) : songMarquee();
     Q_EMIT songShown();
     refreshCaption();
 }
@@ -42,8 +42,13 @@ QString SongPresenter::songMarquee() const {
     return text;
 }
 
-QString SongPresenter::errorMarquee() const {
-    return leadBlanks() + QStringLiteral("*** ERROR: ") + controller_.LoadError() + QStringLiteral(" ***");
+QString SongPresenter::errorMarquee(const QString& why) {
+    return leadBlanks() + QStringLiteral("*** ERROR: ") + why + QStringLiteral(" ***");
+}
+
+void SongPresenter::showError(const QString& why) {
+    marqueeText_ = errorMarquee(why);
+    Q_EMIT songShown();
 }
 
 void SongPresenter::setRolledUp(bool rolledUp) {

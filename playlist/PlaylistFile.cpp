@@ -249,22 +249,35 @@ QList<QByteArray> parsePlaylistText(QByteArrayView text, const QByteArray& folde
     return parser.finish();
 }
 
-bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
-    if (fileName.isEmpty()) return false;
+PlaylistRead ReadPlaylist(const QByteArray& fileName) {
+    PlaylistRead result;
+    if (fileName.isEmpty()) {
+        result.error = QStringLiteral("No playlist file name given");
+        return result;
+    }
     // A folder, a pipe or a device named *.pla is no playlist (and a device may never end).
     const int fd = openRegularFile(fileName.constData());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        result.error = QStringLiteral("Cannot read the playlist %1: %2")
+                           .arg(QFile::decodeName(fileName), QString::fromLocal8Bit(fileErrorText(errno)));
+        return result;
+    }
     PlaylistTextParser parser(playlistFolder(fileName));
     QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
-    bool complete = true;
     for (;;) {
         const ssize_t got = readRetrying(fd, chunk.data(), static_cast<std::size_t>(chunk.size()));
-        if (got < 0) complete = false;
+        if (got < 0) result.error = systemError("Cannot read the playlist", fileName, errno);
         if (got <= 0 || !parser.feed(QByteArrayView(chunk).first(got))) break;
     }
     ::close(fd);
-    model.AddEntries(parser.finish());
-    return complete;
+    result.entries = parser.finish();
+    return result;
+}
+
+bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
+    PlaylistRead read = ReadPlaylist(fileName);
+    model.AddEntries(std::move(read.entries));
+    return read.ok();
 }
 
 void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model) {

@@ -20,6 +20,17 @@ namespace nebrik {
 
 class PlaylistModel;
 
+struct PlaylistRead {
+    QList<QByteArray> entries;  // what was read, also up to a read error
+    QString error;              // empty when the whole file was read; otherwise why, naming it
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads a playlist file without touching any list, so a caller can replace its list only once
+// the read succeeded. Lines with an empty path field are skipped.
+PlaylistRead ReadPlaylist(const QByteArray& fileName);
+
 // Appends the entries of a playlist file to the model (call ClearPlaylist first to replace the
 // list). Lines with an empty path field are skipped. False when the file cannot be opened or a
 // read error ends it early; the entries read up to then are kept.

@@ -252,6 +252,7 @@ bool MainWindow::CheckSilence(const float* fft) {
 
 // The clock moves on and the limits apply; the digits follow (drawn only while shown).
 void MainWindow::songClockTick() {
+    controller_->checkRenderFailure();
     if (!songTimer_) return;
     songTimer_->clockTick();
     face_->setSongClockDays(songTimer_->SongClock());

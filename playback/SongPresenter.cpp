@@ -18,6 +18,9 @@ QString rolledUpCaption(const QString& title) { return QStringLiteral(" Nebrik -
 SongPresenter::SongPresenter(const PlaybackController& controller, QObject* parent)
     : QObject(parent), controller_(controller), marqueeText_(leadBlanks() + kAppTitle), caption_(kAppTitle) {
     connect(&controller_, &PlaybackController::songLoaded, this, &SongPresenter::showLoadedSong);
+    connect(&controller_, &PlaybackController::songFailed, this, &SongPresenter::showError);
+    connect(&controller_, &PlaybackController::subsongSelected, this,
+            &SongPresenter::showSelectedSubsong);
 }
 
 void SongPresenter::showLoadedSong() {
@@ -27,6 +30,7 @@ void SongPresenter::showLoadedSong() {
     monoImageIndex_ = failed || stereo ? kMonoDark : kMonoLit;
     stereoImageIndex_ = !failed && stereo ? kStereoLit : kStereoDark;
     marqueeText_ = failed ? errorMarquee(controller_.LoadError()) : songMarquee();
+    showingError_ = failed;
     Q_EMIT songShown();
     refreshCaption();
 }
@@ -46,8 +50,15 @@ QString SongPresenter::errorMarquee(const QString& why) {
     return leadBlanks() + QStringLiteral("*** ERROR: ") + why + QStringLiteral(" ***");
 }
 
+// Stepping away from a subsong that could not play brings the song's title back.
+void SongPresenter::showSelectedSubsong() {
+    if (showingError_ && controller_.LoadError().isEmpty() && controller_.SongError().isEmpty())
+        showLoadedSong();
+}
+
 void SongPresenter::showError(const QString& why) {
     marqueeText_ = errorMarquee(why);
+    showingError_ = true;
     Q_EMIT songShown();
 }
 

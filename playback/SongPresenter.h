@@ -41,6 +41,7 @@ Q_SIGNALS:
 
 private:
     void showLoadedSong();
+    void showSelectedSubsong();
     QString songMarquee() const;
     static QString errorMarquee(const QString& why);
     void refreshCaption();
@@ -52,6 +53,7 @@ private:
     int stereoImageIndex_ = kStereoDark;
     QString caption_;
     bool rolledUp_ = false;
+    bool showingError_ = false;
 };
 
 }  // namespace nebrik

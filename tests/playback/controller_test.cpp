@@ -5,10 +5,10 @@
 #include <array>
 #include <cstring>
 
+#include "core/AppTitle.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistAccess.h"
 #include "playback/SongPresenter.h"
-#include "core/AppTitle.h"
 #include "playback/StreamProc.h"
 #include "support/TestPaths.h"
 
@@ -94,7 +94,8 @@ TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
     for (const char* bad : {"typed.sap", "does-not-exist.sap"}) {
         controller->LoadSong(fixture(bad));
         EXPECT_FALSE(controller->LoadError().isEmpty()) << bad;
-        EXPECT_TRUE(controller->SongInfo().Author.isEmpty() && controller->SongInfo().Title.isEmpty());
+        EXPECT_TRUE(controller->SongInfo().Author.isEmpty() &&
+                    controller->SongInfo().Title.isEmpty());
         EXPECT_TRUE(presenter->MarqueeText().contains(QStringLiteral("ERROR"))) << bad;
         EXPECT_EQ(controller->LastSong(), 0);
         controller->StartBClick();
@@ -102,6 +103,69 @@ TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
         EXPECT_EQ(audio.channelIsActive(controller->StreamHandle()), audio::ChannelState::Stopped);
     }
     controller->LoadSong(fixture("mono3.sap"));
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing());
+}
+
+// Pulls `seconds` of the mix as the device would; true when anything but silence came out.
+bool mixHeardSomething(audio::AudioLibrary& audio, double seconds) {
+    std::array<std::int16_t, 2 * 4410> pcm{};
+    bool heard = false;
+    for (int block = 0; block < static_cast<int>(seconds * 10); ++block) {
+        if (audio.renderMix(pcm.data(), pcm.size() / 2) != pcm.size() / 2) return heard;
+        heard = heard || std::any_of(pcm.begin(), pcm.end(), [](std::int16_t v) { return v != 0; });
+    }
+    return heard;
+}
+
+TEST_F(ControllerTest, SubsongThatCannotPlayIsAnErrorInTheTitleAndStartRefusesIt) {
+    controller->LoadSong(fixture("halting.sap"));
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    const QString songTitle = presenter->MarqueeText();
+
+    controller->NextBClick();  // subsong 2 halts the 6502 in INIT
+    const QString error = QStringLiteral(
+        "Song 2: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_EQ(controller->SongError(), error);
+    EXPECT_EQ(presenter->MarqueeText().trimmed(),
+              QStringLiteral("*** ERROR: ") + error + QStringLiteral(" ***"));
+    EXPECT_FALSE(controller->Playing()) << "the output stops rather than play silence";
+    controller->StartBClick();
+    EXPECT_FALSE(controller->Playing()) << "Start refuses the subsong";
+
+    controller->NextBClick();  // subsong 3 plays (for a while)
+    EXPECT_TRUE(controller->SongError().isEmpty());
+    EXPECT_EQ(presenter->MarqueeText(), songTitle) << "the song's title is back";
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing());
+}
+
+TEST_F(ControllerTest, TuneThatStopsWhilePlayingIsPickedUpOnTheNextTick) {
+    controller->LoadSong(fixture("halting.sap"));
+    controller->SelectSong(+1);
+    controller->SelectSong(+1);  // subsong 3 halts the 6502 about 5 s in
+    ASSERT_TRUE(controller->SongError().isEmpty());
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    EXPECT_TRUE(mixHeardSomething(audio, 3.0));
+    controller->checkRenderFailure();
+    EXPECT_TRUE(controller->Playing()) << "nothing failed yet";
+
+    (void)mixHeardSomething(audio, 3.0);  // the mixing thread's part: it only flags the failure
+    EXPECT_TRUE(controller->Playing()) << "nothing changes before the tick";
+    controller->checkRenderFailure();
+    const QString error = QStringLiteral(
+        "Song 3: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_EQ(controller->SongError(), error);
+    EXPECT_EQ(presenter->MarqueeText().trimmed(),
+              QStringLiteral("*** ERROR: ") + error + QStringLiteral(" ***"));
+    EXPECT_FALSE(controller->Playing());
+    controller->StartBClick();
+    EXPECT_FALSE(controller->Playing());
+
+    controller->LoadSong(fixture("mono3.sap"));  // another file clears it
+    EXPECT_TRUE(controller->SongError().isEmpty());
     controller->StartBClick();
     EXPECT_TRUE(controller->Playing());
 }

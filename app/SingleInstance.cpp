@@ -7,7 +7,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
+#include <limits.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "core/io/FileIo.h"
 
@@ -49,8 +52,7 @@ SingleInstance::~SingleInstance() {
 
 bool SingleInstance::claim() { return lock_.tryLock(0); }
 
-bool SingleInstance::listen(FileHandler handler) {
-    handler_ = std::move(handler);
+bool SingleInstance::listen() {
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so an endpoint still lying there belongs to a killed instance.
@@ -58,6 +60,16 @@ bool SingleInstance::listen(FileHandler handler) {
     if (!server_->listen(instanceEndpointPath())) return false;
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;
+}
+
+QString SingleInstance::errorString() const {
+    return server_ ? server_->errorString() : QStringLiteral("not listening");
+}
+
+void SingleInstance::setFileHandler(FileHandler handler) {
+    handler_ = std::move(handler);
+    const QList<PendingFile> waiting = std::exchange(pending_, {});
+    for (const PendingFile& file : waiting) deliver(file);
 }
 
 void SingleInstance::acceptConnection() {
@@ -82,15 +94,34 @@ void SingleInstance::readRecord(QLocalSocket* socket) {
     socket->read(4);
     const QByteArray path = socket->read(length);
     socket->setProperty("handled", true);
-    if (handler_ && isExistingRegularFile(path.constData())) handler_(path);
-    socket->write("\x01", 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    const PendingFile file{path, socket};
+    if (handler_)
+        deliver(file);
+    else
+        pending_.append(file);  // the windows do not exist yet
+}
+
+void SingleInstance::deliver(const PendingFile& file) {
+    if (handler_ && isExistingRegularFile(file.path.constData())) handler_(file.path);
+    if (QLocalSocket* socket = file.sender.data()) {
+        socket->write("\x01", 1);
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+}
+
+QByteArray handOverPath(const QByteArray& argument) {
+    if (argument.isEmpty() || argument.startsWith('/')) return argument;
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr) return argument;
+    QByteArray absolute(folder);
+    if (!absolute.endsWith('/')) absolute += '/';
+    return absolute + argument;
 }
 
 int handOverToRunningInstance(int argc, char** argv) {
     if (argc != 2 || !isExistingRegularFile(argv[1])) return 0;
-    const QByteArray path(argv[1]);
+    const QByteArray path = handOverPath(QByteArray(argv[1]));
     QLocalSocket socket;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         socket.connectToServer(instanceEndpointPath());

@@ -5,14 +5,16 @@
 // for the running instance's one-byte answer after it has handled the file. A lock or endpoint
 // left behind by a killed instance does not stop the next start.
 #include <QByteArray>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QLocalServer;
-class QLocalSocket;
 
 namespace nebrik {
 
@@ -32,21 +34,39 @@ public:
 
     // True when this process is now the running instance. Works before any QApplication.
     bool claim();
-    // Starts listening for hand-offs (needs the application object). `handler` runs on the GUI
-    // thread for every file handed over; the sender is answered when it returns.
-    bool listen(FileHandler handler);
+    // Starts listening for hand-offs; call it right after the claim, as soon as the application
+    // object exists, so a second start during start-up is not turned away. False with
+    // errorString() when the endpoint cannot be set up.
+    bool listen();
+    QString errorString() const;
+    // `handler` runs on the GUI thread for every file handed over, starting with those that
+    // arrived before it was set (in their order); each sender is answered when it returns.
+    void setFileHandler(FileHandler handler);
+    // Files received and waiting for the handler.
+    bool hasPendingFiles() const { return !pending_.isEmpty(); }
 
 private:
+    struct PendingFile {
+        QByteArray path;
+        QPointer<QLocalSocket> sender;
+    };
     void acceptConnection();
     void readRecord(QLocalSocket* socket);
+    void deliver(const PendingFile& file);
 
     QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
     FileHandler handler_;
+    QList<PendingFile> pending_;
 };
 
-// The second start's side. Hands `path` (raw bytes) to the running instance when it is an
-// existing regular file and waits for the answer. Never shows a window; returns the exit code.
+// The name a second start sends: relative names are made absolute from its own working folder,
+// since the running instance resolves names in a folder of its own. Raw bytes, not re-encoded.
+QByteArray handOverPath(const QByteArray& argument);
+
+// The second start's side. Hands the file (raw bytes, made absolute) to the running instance
+// when it is an existing regular file and waits for the answer. Never shows a window; returns
+// the exit code.
 int handOverToRunningInstance(int argc, char** argv);
 
 }  // namespace nebrik

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 
@@ -20,9 +21,13 @@ namespace nebrik {
 
 inline constexpr char kInstanceName[] = "Nebrik(c)byDovanofQuorzo";
 
-// Folder holding the lock and the endpoint ($XDG_RUNTIME_DIR, or a private fallback).
-QString instanceDirectory();
-QString instanceEndpointPath();
+// Makes sure `path` is a folder of this user's alone (mode 0700), creating it so when missing.
+// False with the reason when it is anything else: a file, a link, another user's, open to others.
+bool ensurePrivateFolder(const QString& path, QString& error);
+// Folder holding the lock and the endpoint ($XDG_RUNTIME_DIR, or a private fallback under the
+// temporary folder); nothing, with the reason, when the fallback is not private.
+std::optional<QString> instanceDirectory(QString* error = nullptr);
+std::optional<QString> instanceEndpointPath(QString* error = nullptr);
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -32,6 +37,10 @@ public:
     SingleInstance();
     ~SingleInstance() override;
 
+    // False when no private folder for the lock and the endpoint is to be had; this player then
+    // runs on its own, neither handing over nor receiving files (folderError() says why).
+    bool hasSafeFolder() const { return endpoint_.has_value(); }
+    const QString& folderError() const { return folderError_; }
     // True when this process is now the running instance. Works before any QApplication.
     bool claim();
     // Starts listening for hand-offs; call it right after the claim, as soon as the application
@@ -54,7 +63,9 @@ private:
     void readRecord(QLocalSocket* socket);
     void deliver(const PendingFile& file);
 
-    QLockFile lock_;
+    QString folderError_;
+    std::optional<QString> endpoint_;
+    std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
     FileHandler handler_;
     QList<PendingFile> pending_;

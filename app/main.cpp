@@ -15,7 +15,8 @@
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
     nebrik::SingleInstance instance;
-    if (!instance.claim()) return nebrik::handOverToRunningInstance(argc, argv);
+    if (instance.hasSafeFolder() && !instance.claim())
+        return nebrik::handOverToRunningInstance(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &app, [] {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
-    if (!instance.listen())
+    if (!instance.hasSafeFolder())
+        qWarning("nebrik: running on its own, without handing over or receiving files: %s",
+                 qUtf8Printable(instance.folderError()));
+    else if (!instance.listen())
         qWarning("nebrik: files from a second start cannot be received: %s",
                  qUtf8Printable(instance.errorString()));
     // Closing the main window ends the program, whatever other windows are open.

@@ -1,10 +1,12 @@
 // The single running instance: the name a second start sends, hand-offs that arrive before the
 // windows exist, and the signal bridge that is set up before the first window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <string_view>
 
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
@@ -107,6 +110,81 @@ TEST_F(SingleInstanceTest, OnlyOneInstanceClaims) {
     ASSERT_TRUE(first.claim());
     SingleInstance second;
     EXPECT_FALSE(second.claim());
+}
+
+// Without XDG_RUNTIME_DIR the lock and the endpoint go to a folder under the temporary folder,
+// which anyone could have made first.
+TEST_F(SingleInstanceTest, TheFallbackFolderMustBeThisUsersAlone) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = temp.path() + QStringLiteral("/nebrik-") + QString::number(::getuid());
+    const QByteArray name = QFile::encodeName(folder);
+    const QString other = temp.path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ::chmod(QFile::encodeName(other).constData(), 0700);
+
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        const char* refusal;  // nullptr: the folder is used
+    } cases[] = {
+        {"missing: created private", [] {}, nullptr},
+        {"private already", [&] { ASSERT_EQ(::mkdir(name.constData(), 0700), 0); }, nullptr},
+        {"open to others",
+         [&] {
+             ASSERT_EQ(::mkdir(name.constData(), 0755), 0);
+             ::chmod(name.constData(), 0755);
+         },
+         "open to other users"},
+        {"a link to a private folder", [&] { ASSERT_TRUE(QFile::link(other, folder)); },
+         "not a folder"},
+        {"a file",
+         [&] {
+             QFile file(folder);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         "not a folder"},
+        {"another user's",
+         [&] {
+             ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+             ASSERT_EQ(::chown(name.constData(), ::getuid() + 1, ::getgid()), 0);
+         },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool needsRoot = std::string_view(c.what) == "another user's";
+        if (needsRoot && ::getuid() != 0) continue;  // only root can give a folder away
+        QFile::remove(folder);
+        ::rmdir(name.constData());
+        c.prepare();
+        QString error;
+        const std::optional<QString> used = instanceDirectory(&error);
+        SingleInstance instance;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(used, folder);
+            struct stat info {};
+            ASSERT_EQ(::lstat(name.constData(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            EXPECT_TRUE(instance.hasSafeFolder());
+            EXPECT_TRUE(instance.claim());
+        } else {
+            EXPECT_FALSE(used.has_value());
+            EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+            EXPECT_FALSE(instance.hasSafeFolder());
+            EXPECT_FALSE(instance.claim()) << "no lock in a folder others control";
+            EXPECT_FALSE(instance.listen());
+            EXPECT_EQ(instance.errorString(), error);
+        }
+    }
+    if (savedTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
 }
 
 TEST(SignalBridgeTest, SigtermBecomesARequestOnTheGuiThread) {

@@ -123,25 +123,20 @@ QString systemError(const char* what, const QByteArray& name, int error) {
              QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// The playlist's text; entries that cannot be stored are counted and left out.
-QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, int& skipped) {
+// The playlist's text; entries that cannot be stored are left out and named in `leftOut`.
+QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder,
+                        QList<QByteArray>& leftOut) {
     QByteArray text;
-    QByteArray firstSkipped;
     text.reserve(model.Count() * 64);
     for (int row = 0; row < model.Count(); ++row) {
         const QByteArray fileName = model.FileNameAt(row);
         const QByteArray field = pathFieldFor(fileName, folder);
         if (field.isEmpty()) {
-            if (skipped++ == 0) firstSkipped = fileName;
+            leftOut.append(fileName);
             continue;
         }
         text += field;
         text += "|\r\n";  // the short-path field is always empty
-    }
-    if (skipped > 0) {
-        qWarning().noquote() << "Playlist: left out" << skipped
-                             << "entries whose names the file format cannot hold, such as"
-                             << QFile::decodeName(firstSkipped);
     }
     return text;
 }
@@ -285,15 +280,35 @@ void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model) {
         qWarning("nebrik: cannot read the playlist %s", fileName.constData());
 }
 
-bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage) {
+bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage,
+                  QList<QByteArray>* leftOut) {
     if (fileName.isEmpty()) {
         if (errorMessage) *errorMessage = QStringLiteral("No playlist file name given");
         return false;
     }
     const QByteArray target = resolvedSaveName(fileName);
-    int skipped = 0;
+    QList<QByteArray> skipped;
     const QByteArray text = playlistText(model, playlistFolder(target), skipped);
+    if (leftOut)
+        *leftOut = skipped;
+    else if (!skipped.isEmpty())
+        qWarning("nebrik: %s", qUtf8Printable(LeftOutMessage(skipped)));
     return replaceFileAtomically(followLinks(target), text, errorMessage);
+}
+
+QString LeftOutMessage(const QList<QByteArray>& leftOut) {
+    QString text = leftOut.size() == 1
+                       ? QStringLiteral("1 entry was left out of the playlist")
+                       : QStringLiteral("%1 entries were left out of the playlist").arg(leftOut.size());
+    text += QStringLiteral(", since a playlist file cannot hold '|', '\\', line breaks or the "
+                           "byte 1A in a name:");
+    for (const QByteArray& name : leftOut) {
+        // Line breaks inside a name would hide where one name ends.
+        QString shown = QFile::decodeName(name);
+        shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        text += QLatin1Char('\n') + shown;
+    }
+    return text;
 }
 
 }  // namespace nebrik

@@ -42,10 +42,13 @@ void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model);
 // Writes every entry of the model to a playlist file. A name without a directory part (such as
 // "Nebrik.pla") is saved in programDataDir(). The file is replaced atomically: if anything fails,
 // the previous file stays as it was and the result is false (with a reason in errorMessage).
-// Entries that the format cannot hold (a name containing '|', CR, LF, 0x1A or '\') are left out
-// with a warning on the log, since they would read back as another file or cut the list short.
+// Entries that the format cannot hold (a name containing '|', CR, LF, 0x1A or '\') are left out,
+// since they would read back as another file or cut the list short: their names go to `leftOut`
+// for the caller to tell the user, or without it to standard error.
 bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName,
-                  QString* errorMessage = nullptr);
+                  QString* errorMessage = nullptr, QList<QByteArray>* leftOut = nullptr);
+// Words naming the entries a save left out, one per line after the reason.
+QString LeftOutMessage(const QList<QByteArray>& leftOut);
 
 // The pieces of the mapping, exposed for tests and for code that wants to check a name first.
 

@@ -1,5 +1,7 @@
 // The shutdown sequence over the real decoder, audio library and playlist model, and the main
 // window running it however it is closed.
+#include "app/Shutdown.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +9,9 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
-#include "app/Shutdown.h"
+#include "core/ProgramPaths.h"
 #include "playback/StreamProc.h"
 #include "playlist/PlaylistFile.h"
-#include "core/ProgramPaths.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {
@@ -22,7 +23,9 @@ QList<QByteArray> namesOf(const PlaylistModel& model) {
     return names;
 }
 
-QByteArray fixture(const char* name) { return QByteArray::fromStdString(test::tunePath(name).string()); }
+QByteArray fixture(const char* name) {
+    return QByteArray::fromStdString(test::tunePath(name).string());
+}
 
 // XDG_DATA_HOME in a temporary folder, so the default playlist is written there.
 class ShutdownTest : public ::testing::Test {
@@ -51,6 +54,28 @@ protected:
     SapLibrary sap_;
     PlaylistModel playlist_;
 };
+
+QStringList capturedWarnings;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) capturedWarnings.append(message);
+}
+
+TEST_F(ShutdownTest, EntriesLeftOutOfTheDefaultPlaylistAreNamedOnStandardError) {
+    playlist_.AddEntries({"/m/a.sap", "/m/pipe|name.sap", "/m/b.sap"});
+    Shutdown shutdown(audio_, sap_, playlist_);
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&captureWarning);
+    const bool ran = shutdown.run();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(capturedWarnings.size(), 1) << capturedWarnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(capturedWarnings[0].startsWith(
+        QStringLiteral("nebrik: the default playlist: 1 entry was left out")));
+    EXPECT_TRUE(capturedWarnings[0].endsWith(QStringLiteral("\n/m/pipe|name.sap")));
+    PlaylistModel reread;
+    ASSERT_TRUE(LoadPlaylist(defaultPlaylistPath(), reread));
+    EXPECT_EQ(namesOf(reread), (QList<QByteArray>{"/m/a.sap", "/m/b.sap"}));
+}
 
 // The list is kept in the default playlist for the next run, then let go; the next start reads
 // it back in the same order.
@@ -109,7 +134,8 @@ TEST_F(ShutdownTest, AFailedWriteCostsNothingElse) {
     blocker.close();
     playlist_.AddEntry("/m/a.sap");
     Shutdown shutdown(audio_, sap_, playlist_);
-    shutdown.setSettingsWriter([] { return QStringLiteral("Unable to write to /nowhere/nebrik.ini"); });
+    shutdown.setSettingsWriter(
+        [] { return QStringLiteral("Unable to write to /nowhere/nebrik.ini"); });
     EXPECT_FALSE(shutdown.run());
     ASSERT_EQ(shutdown.failures().size(), 2);
     EXPECT_EQ(shutdown.failures()[0], QStringLiteral("Unable to write to /nowhere/nebrik.ini"));

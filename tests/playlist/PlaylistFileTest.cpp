@@ -12,10 +12,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "core/ProgramPaths.h"
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
-#include "core/ProgramPaths.h"
 
 namespace nebrik {
 namespace {
@@ -51,19 +51,19 @@ QStringList folderEntries(const QByteArray& folder) {
 
 // Runs a test body with the current directory elsewhere, and puts it back.
 class CurrentDirectory {
-  public:
+public:
     explicit CurrentDirectory(const QByteArray& path) {
         previous_ = QDir::currentPath();
         EXPECT_EQ(::chdir(path.constData()), 0);
     }
     ~CurrentDirectory() { QDir::setCurrent(previous_); }
 
-  private:
+private:
     QString previous_;
 };
 
 class PlaylistFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
         root_ = QFile::encodeName(temp_.path());
@@ -240,6 +240,28 @@ TEST_F(PlaylistFileTest, EntriesTheFormatCannotHoldAreLeftOutAndTheRestSaved) {
     PlaylistModel reloaded;
     ASSERT_TRUE(LoadPlaylist(path("list.pla"), reloaded));
     EXPECT_EQ(namesOf(reloaded), (QList<QByteArray>{path("a.sap"), path("b.sap")}));
+}
+
+TEST_F(PlaylistFileTest, EntriesLeftOutAreNamedToTheCaller) {
+    PlaylistModel model;
+    const QByteArray lineBreak = path("two\nlines.sap");
+    model.AddEntries({path("a.sap"), path("pipe|name.sap"), lineBreak, path("eof\x1a.sap"),
+                      path("back\\slash.sap"), path("b.sap")});
+    QList<QByteArray> leftOut{"stale"};
+    ASSERT_TRUE(SavePlaylist(model, path("list.pla"), nullptr, &leftOut));
+    EXPECT_EQ(leftOut, (QList<QByteArray>{path("pipe|name.sap"), lineBreak, path("eof\x1a.sap"),
+                                          path("back\\slash.sap")}));
+    const QString message = LeftOutMessage(leftOut);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("4 entries were left out of the playlist")));
+    EXPECT_EQ(message.count(QLatin1Char('\n')), 4) << "one line per name, breaks shown as \\n";
+    EXPECT_TRUE(message.contains(QFile::decodeName(path("two\\nlines.sap"))));
+    EXPECT_TRUE(
+        LeftOutMessage({path("x|y.sap")}).startsWith(QStringLiteral("1 entry was left out")));
+
+    model.ClearPlaylist();
+    model.AddEntries({path("a.sap")});
+    ASSERT_TRUE(SavePlaylist(model, path("list.pla"), nullptr, &leftOut));
+    EXPECT_TRUE(leftOut.isEmpty());
 }
 
 TEST_F(PlaylistFileTest, BareNamesGoToTheProgramsDirectoryWhateverTheCurrentDirectory) {

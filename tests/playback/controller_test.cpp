@@ -1,6 +1,8 @@
 // The playback controller over the real decoder and the real audio library (no device).
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -168,6 +170,32 @@ TEST_F(ControllerTest, TuneThatStopsWhilePlayingIsPickedUpOnTheNextTick) {
     EXPECT_TRUE(controller->SongError().isEmpty());
     controller->StartBClick();
     EXPECT_TRUE(controller->Playing());
+}
+
+// The Polish scene wrote its headers in Windows-1250; today's tools write UTF-8.
+TEST_F(ControllerTest, HeaderTextsInWindows1250ReachTheTitleDecoded) {
+    QFile original(QString::fromUtf8(fixture("mono3.sap")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QTemporaryDir dir;
+    const struct {
+        QByteArray author;
+        QString shown;
+    } cases[] = {{"\xa3ukasz \xaf\xf3\xb3w", QStringLiteral("Łukasz Żółw")},
+                 {"\xc5\x81ukasz", QStringLiteral("Łukasz")}};
+    for (const auto& c : cases) {
+        QByteArray changed = bytes;
+        changed.replace("AUTHOR \"Nebrik team\"", "AUTHOR \"" + c.author + "\"");
+        const QString path = dir.filePath(QStringLiteral("polish.sap"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(changed);
+        file.close();
+        controller->LoadSong(QFile::encodeName(path));
+        ASSERT_TRUE(controller->LoadError().isEmpty()) << controller->LoadError().toStdString();
+        EXPECT_EQ(controller->SongInfo().Author, QLatin1Char('"') + c.shown + QLatin1Char('"'));
+        EXPECT_TRUE(presenter->MarqueeText().contains(c.shown));
+    }
 }
 
 TEST_F(ControllerTest, StartAndStopFollowTheInvariants) {

@@ -3,20 +3,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "core/AppTitle.h"
 #include "windows/FileTypes.h"
-#include "windows/PreferencesWindow.h"
 #include "windows/InfoWindow.h"
+#include "windows/PreferencesWindow.h"
 #include "windows/TrayIcon.h"
 
 namespace nebrik {
@@ -75,9 +75,11 @@ void MainWindow::openSoundOutput() {
     audio::AudioLibrary::Options options;
     options.deviceOptional = true;
     if (!audio_.init(options) || !audio_.start())
-        reportError(QStringLiteral("No sound output: ") + QString::fromStdString(audio_.lastError()));
+        reportError(QStringLiteral("No sound output: ") +
+                    QString::fromStdString(audio_.lastError()));
     else if (!audio_.hasDevice())
-        reportError(QStringLiteral("No sound output: ") + QString::fromStdString(audio_.deviceError()));
+        reportError(QStringLiteral("No sound output: ") +
+                    QString::fromStdString(audio_.deviceError()));
 }
 
 // A device pulled out or plugged in: the library reopens the output and the song goes on.
@@ -97,12 +99,11 @@ void MainWindow::RegisterFileTypes() {
 // decoder when a file or a subsong starts.
 void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     preferences_ = preferences;
-    songTimer_ = std::make_unique<SongTimer>(*preferences_,
-                                             [this] { return controller_->playNextPick(); });
+    songTimer_ =
+        std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
     controller_->setSongTimer(songTimer_.get());
-    connect(controller_.get(), &PlaybackController::songLoaded, this, [this] {
-        songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong()));
-    });
+    connect(controller_.get(), &PlaybackController::songLoaded, this,
+            [this] { songTimer_->songLoaded(sap_.songLengthMs(controller_->CurrentSong())); });
     connect(controller_.get(), &PlaybackController::subsongSelected, this,
             [this](int song) { songTimer_->subsongSelected(sap_.songLengthMs(song)); });
     connect(menuActions_.acPreferences, &QAction::triggered, this,
@@ -176,7 +177,8 @@ void MainWindow::wirePresenter() {
 // The wanted effects go on every new stream before it plays.
 void MainWindow::createEffects() {
     const PlaybackController* c = controller_.get();
-    effects_ = new EffectControls(audio_, [c] { return c->StreamHandle(); }, *face_, *this);
+    effects_ = new EffectControls(
+        audio_, [c] { return c->StreamHandle(); }, *face_, *this);
     controller_->setEffectsHook(effects_->startHook());
 }
 
@@ -184,8 +186,10 @@ void MainWindow::wireTickers() {
     analyserTicker_ = std::make_unique<AnalyserTicker>(audio_, *controller_, this);
     songClockTicker_ = std::make_unique<SongClockTicker>(this);
     marqueeTicker_ = std::make_unique<MarqueeTicker>(this);
-    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this, &MainWindow::CheckSilence);
-    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_, &PlayerFace::renderAnalyserFrame);
+    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this,
+            &MainWindow::CheckSilence);
+    connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_,
+            &PlayerFace::renderAnalyserFrame);
     connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, this,
             &MainWindow::songClockTick);
     connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);

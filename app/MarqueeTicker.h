@@ -21,8 +21,8 @@ public:
     bool isTicking() const { return timer_.isActive(); }
 
 Q_SIGNALS:
-    void ticked();    // every tick
-    void stepDue();   // ticks while shown
+    void ticked();   // every tick
+    void stepDue();  // ticks while shown
 
 private:
     void tick();

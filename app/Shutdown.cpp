@@ -1,7 +1,7 @@
 #include "app/Shutdown.h"
 
-#include "playlist/PlaylistFile.h"
 #include "core/ProgramPaths.h"
+#include "playlist/PlaylistFile.h"
 
 namespace nebrik {
 

@@ -1,9 +1,10 @@
 #include "app/SignalBridge.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
 
 namespace nebrik {
 namespace {

@@ -1,5 +1,9 @@
 #include "app/SingleInstance.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -7,10 +11,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -21,22 +21,24 @@ namespace nebrik {
 namespace {
 
 constexpr quint32 kMaxPathBytes = 64 * 1024;
-constexpr int kConnectAttempts = 20;      // the running instance may still be starting up
+constexpr int kConnectAttempts = 20;  // the running instance may still be starting up
 constexpr int kConnectRetryMs = 100;
-constexpr int kAnswerTimeoutMs = 60000;   // loading and starting a file is quick
+constexpr int kAnswerTimeoutMs = 60000;  // loading and starting a file is quick
 
 }  // namespace
 
 bool ensurePrivateFolder(const QString& path, QString& error) {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        error = QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot create %1: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // lstat: a symbolic link planted under the name is refused, not followed.
     struct stat info {};
     if (::lstat(name.constData(), &info) != 0) {
-        error = QStringLiteral("cannot examine %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot examine %1: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (!S_ISDIR(info.st_mode))
@@ -58,7 +60,8 @@ std::optional<QString> instanceDirectory(QString* error) {
     // No session runtime folder: a private one of our own. Anyone may create a name under the
     // temporary folder first, so one that is not ours alone is refused: whoever holds it could
     // hold the lock or receive the files handed over.
-    const QString fallback = QDir::tempPath() + QStringLiteral("/nebrik-") + QString::number(::getuid());
+    const QString fallback =
+        QDir::tempPath() + QStringLiteral("/nebrik-") + QString::number(::getuid());
     QString why;
     if (ensurePrivateFolder(fallback, why)) return fallback;
     if (error) *error = why;

@@ -5,9 +5,9 @@
 // for the running instance's one-byte answer after it has handled the file. A lock or endpoint
 // left behind by a killed instance does not stop the next start.
 #include <QByteArray>
+#include <QList>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>

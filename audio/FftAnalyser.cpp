@@ -10,7 +10,8 @@
 
 namespace nebrik::audio {
 
-static_assert(FftAnalyser::kBins == kFftMagnitudes, "the public magnitude count follows the FFT size");
+static_assert(FftAnalyser::kBins == kFftMagnitudes,
+              "the public magnitude count follows the FFT size");
 
 struct FftAnalyser::Fftw {
     float* input = nullptr;

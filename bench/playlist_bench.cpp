@@ -22,8 +22,8 @@ QList<QByteArray> collectionNames(const QByteArray& folder) {
     for (int i = 0; i < kEntries; ++i) {
         const QByteArray artist = "Artist " + QByteArray::number(i / 20);
         const QByteArray tune = "Tune " + QByteArray::number(i) + ".sap";
-        names.push_back(i % 4 == 0 ? "/srv/music/" + artist + '/' + tune
-                                   : folder + '/' + artist + '/' + tune);
+        names.push_back(i % 4 == 0 ? QByteArray("/srv/music/" + artist + '/' + tune)
+                                   : QByteArray(folder + '/' + artist + '/' + tune));
     }
     return names;
 }

@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "core/io/FileIo.h"
+
 namespace nebrik {
 namespace {
 
@@ -42,16 +44,6 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryName)
     }
     errno = EEXIST;
     return -1;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // The rename is only durable once the folder's entry is on the disk too.
@@ -90,8 +82,8 @@ AtomicWriteResult replaceFileAtomically(const std::string& path, std::string_vie
 
     struct stat previous {};
     const bool keepsMode = ::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
-    bool ok = (!keepsMode || ::fchmod(fd, previous.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-              ::fsync(fd) == 0;
+    bool ok = (!keepsMode || ::fchmod(fd, previous.st_mode & 07777) == 0) &&
+              writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -94,7 +94,7 @@ bool isDataMarker(Bytes file, std::size_t pos) {
 
 // Reads header lines one by one; a line ends at CR LF, LF or CR.
 class LineReader {
-  public:
+public:
     LineReader(Bytes file, std::size_t pos) : file_(file), pos_(pos) {}
 
     std::size_t position() const { return pos_; }
@@ -110,13 +110,13 @@ class LineReader {
         return line;
     }
 
-  private:
+private:
     Bytes file_;
     std::size_t pos_;
 };
 
 class SapParser {
-  public:
+public:
     explicit SapParser(Bytes file) : file_(file) {}
 
     SapParseResult run() {
@@ -129,7 +129,7 @@ class SapParser {
         return result;
     }
 
-  private:
+private:
     bool fail(std::string message) {
         error_ = std::move(message);
         return false;

@@ -268,7 +268,8 @@ void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noex
             done += chunk;
             // An endless track only ends when the emulated CPU stops; the GUI learns it from
             // the flag (the check neither allocates nor waits).
-            if ((error || gme_track_ended(emu)) && !d.renderFailed.load(std::memory_order_relaxed)) {
+            if ((error || gme_track_ended(emu)) &&
+                !d.renderFailed.load(std::memory_order_relaxed)) {
                 d.renderFailure.store(error ? error : gme_warning(emu), std::memory_order_relaxed);
                 d.renderFailed.store(true, std::memory_order_release);
             }

@@ -19,7 +19,7 @@ struct TSapMusicInfo {
     std::int32_t DefaultSong = -1;     // 0-based first subsong; -1 counts as 0
     const char* HeaderText = nullptr;  // AUTHOR, NAME and DATE lines, CR LF separated
     std::uint32_t Spare = 0;
-    std::uint32_t Stereo = 0;          // non-zero low byte: stereo
+    std::uint32_t Stereo = 0;  // non-zero low byte: stereo
 };
 
 class SapLibrary {

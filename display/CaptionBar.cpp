@@ -17,7 +17,7 @@ constexpr int kTextInset = 2;
 // A flat caption button: just its letter over the stripes; a thin bevel shows while the mouse is
 // over it (raised) or holds it down (sunken).
 class CaptionButton : public QAbstractButton {
-  public:
+public:
     CaptionButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
         setText(text);
         setFont(PixelFont());
@@ -30,7 +30,7 @@ class CaptionButton : public QAbstractButton {
         return {CaptionBar::kButtonWidth, CaptionBar::kButtonHeight};
     }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect box = rect();

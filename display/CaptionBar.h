@@ -18,7 +18,7 @@ namespace nebrik {
 class CaptionBar : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     enum class TextAlignment { ElideEnd, Centre, Left };
 
     static constexpr int kDefaultHeight = 18;
@@ -53,10 +53,10 @@ class CaptionBar : public QWidget {
 
     QSize sizeHint() const override;
 
-  Q_SIGNALS:
+Q_SIGNALS:
     void doubleClicked();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -66,7 +66,7 @@ class CaptionBar : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void layoutButtons();
     void watchWindowTitle();
 

@@ -15,7 +15,9 @@ QImage blackImage(QSize size) {
 }
 
 // Reads an embedded picture; on failure appends the reason to error and returns a null image.
-QImage readPicture(const QString& name, QSize expected, QString& error) {
+QImage readPicture(const pictures::PictureEntry& picture, QString& error) {
+    const QSize expected(picture.width(), picture.height());
+    const QString name = QString::fromLatin1(picture.name.data(), qsizetype(picture.name.size()));
     QImageReader reader(pictures::picturePath(name));
     QImage image = reader.read();
     if (image.isNull()) {
@@ -38,22 +40,26 @@ QImage readPicture(const QString& name, QSize expected, QString& error) {
 }  // namespace
 
 TdmData::TdmData() {
-    loadList(ImageList::Numbers, QStringLiteral("numbers"), {9, 13}, 11);
-    loadList(ImageList::DisplayL, QStringLiteral("display_l"), {160, 15}, 1);
-    loadList(ImageList::MonoSterL, QStringLiteral("mono_ster_l"), {29, 12}, 4);
-    loadList(ImageList::EffectsLImage, QStringLiteral("effects_l"), {23, 12}, 4);
-    loadList(ImageList::PlayLImage, QStringLiteral("play_l"), {23, 12}, 4);
-    loadList(ImageList::Text, QStringLiteral("text"), {5, 6}, 65);
-    lcdBackground_ = readPicture(QStringLiteral("atari2"), {96, 45}, error_);
-    if (lcdBackground_.isNull()) lcdBackground_ = blackImage({96, 45});
+    loadList(ImageList::Numbers, pictures::kNumbersPicture);
+    loadList(ImageList::DisplayL, pictures::kDisplayLPicture);
+    loadList(ImageList::MonoSterL, pictures::kMonoSterLPicture);
+    loadList(ImageList::EffectsLImage, pictures::kEffectsLPicture);
+    loadList(ImageList::PlayLImage, pictures::kPlayLPicture);
+    loadList(ImageList::Text, pictures::kTextPicture);
+    lcdBackground_ = readPicture(pictures::kAtari2Picture, error_);
+    if (lcdBackground_.isNull())
+        lcdBackground_ =
+            blackImage({pictures::kAtari2Picture.width(), pictures::kAtari2Picture.height()});
     error_ = error_.trimmed();
 }
 
-void TdmData::loadList(ImageList which, const QString& resource, QSize cell, int count) {
+void TdmData::loadList(ImageList which, const pictures::PictureEntry& picture) {
     List& target = lists_[static_cast<size_t>(which)];
+    const QSize cell(picture.cellWidth, picture.cellHeight);
+    const int count = picture.count;
     target.cell = cell;
     target.count = count;
-    const QImage strip = readPicture(resource, {cell.width() * count, cell.height()}, error_);
+    const QImage strip = readPicture(picture, error_);
     for (int i = 0; i < count; ++i) {
         target.cells[i] = strip.isNull()
                               ? blackImage(cell)

@@ -11,12 +11,14 @@
 #include <QString>
 #include <array>
 
+#include "resources/pictures/PictureCatalogue.h"
+
 namespace nebrik {
 
 enum class ImageList { Numbers, DisplayL, MonoSterL, EffectsLImage, PlayLImage, Text };
 
 class TdmData {
-  public:
+public:
     // Loads all pictures. isValid() is false (and error() says which picture) when the
     // resources are missing or have the wrong size; the image accessors then hand out black
     // cells of the right size, so drawing still works.
@@ -37,16 +39,16 @@ class TdmData {
     // The program-wide instance, created on first use (after the QGuiApplication).
     static const TdmData& shared();
 
-  private:
+private:
     struct List {
         QSize cell;
         int count = 0;
-        std::array<QImage, 65> cells;  // the longest list is the 65-glyph marquee font
+        std::array<QImage, pictures::largestCellCount()> cells;
     };
-    void loadList(ImageList list, const QString& resource, QSize cell, int count);
+    void loadList(ImageList list, const pictures::PictureEntry& picture);
     const List& list(ImageList which) const { return lists_[static_cast<size_t>(which)]; }
 
-    std::array<List, 6> lists_;
+    std::array<List, static_cast<size_t>(ImageList::Text) + 1> lists_;
     QImage lcdBackground_;
     QString error_;
 };

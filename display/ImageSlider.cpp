@@ -13,8 +13,8 @@ namespace nebrik {
 
 ImageSlider::ImageSlider(QWidget* parent)
     : QWidget(parent),
-      thumb_(pictures::picturePath(QStringLiteral("slider_thumb"))),
-      ruler_(pictures::picturePath(QStringLiteral("slider_ruler"))) {
+      thumb_(pictures::picturePath(pictures::kSliderThumbPicture)),
+      ruler_(pictures::picturePath(pictures::kSliderRulerPicture)) {
     setFocusPolicy(Qt::ClickFocus);  // not in the tab order
     setMinimumSize(kThumbWidth, kThumbHeight);
 }

@@ -17,7 +17,7 @@ namespace nebrik {
 class ImageSlider : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     static constexpr int kThumbWidth = 12;
     static constexpr int kThumbHeight = 9;
 
@@ -43,10 +43,10 @@ class ImageSlider : public QWidget {
 
     QSize sizeHint() const override;
 
-  Q_SIGNALS:
+Q_SIGNALS:
     void valueChanged(int value);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -54,7 +54,7 @@ class ImageSlider : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-  private:
+private:
     int travel() const { return std::max(width() - kThumbWidth, 0); }
 
     int value_ = 0;

@@ -14,7 +14,7 @@ namespace nebrik {
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
-  public:
+public:
     enum class State { Normal, Hot, Pressed, Disabled };
 
     explicit PictureButton(QWidget* parent = nullptr);
@@ -39,14 +39,14 @@ class PictureButton : public QAbstractButton {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     void fitToPicture();
 
     QPixmap normal_, hot_, pressed_, disabled_;

@@ -84,9 +84,7 @@ int GlyphIndex(char32_t c) {
 
 char32_t MarqueeCase(char32_t c) { return (c >= U'a' && c <= U'z') ? c - (U'a' - U'A') : c; }
 
-QString InitialMarqueeText() {
-    return QString(kMarqueeGlyphCount, QLatin1Char(' ')) + kAppTitle;
-}
+QString InitialMarqueeText() { return QString(kMarqueeGlyphCount, QLatin1Char(' ')) + kAppTitle; }
 
 void RotateMarquee(QString& text) {
     if (text.isEmpty()) return;

@@ -44,7 +44,7 @@ QRect MonoIndicatorRect(QSize windowSize);
 QRect StereoIndicatorRect(QSize windowSize);
 
 class PlayerDisplay {
-  public:
+public:
     // frameSize: the analyser box (96 x 45).
     explicit PlayerDisplay(const TdmData& data, QSize frameSize = QSize(96, 45));
 
@@ -78,7 +78,7 @@ class PlayerDisplay {
     QImage MarqueeBitmap;      // 160 x 15: the composed strip
     TSpectrum SpectrumView;
 
-  private:
+private:
     void drawDigit(int digit, int x);
 
     const TdmData& data_;

@@ -23,11 +23,9 @@ constexpr EffectKeySpec kEffectKeys[PlayerFace::kEffectCount] = {
     {"Effect_Gargle", "G", "Gargle"},
 };
 
-constexpr int kEffectKeyLeft = 11, kEffectKeyTop = 67, kEffectKeyWidth = 12, kEffectKeyHeight = 14;
-
 // A small two-state key with a black letter: raised while off, sunk and lit green while on.
 class EffectKey : public QAbstractButton {
-  public:
+public:
     EffectKey(const EffectKeySpec& spec, QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QLatin1String(spec.objectName));
         setText(QLatin1String(spec.letter));
@@ -36,12 +34,12 @@ class EffectKey : public QAbstractButton {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setFont(PixelFont());
-        setFixedSize(kEffectKeyWidth, kEffectKeyHeight);
+        setFixedSize(face::kEffectKeySize);
     }
 
-    QSize sizeHint() const override { return {kEffectKeyWidth, kEffectKeyHeight}; }
+    QSize sizeHint() const override { return face::kEffectKeySize; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         // One pixel of the window's colour right and below keeps neighbouring keys apart.
@@ -120,14 +118,14 @@ PlayerFace::PlayerFace(const TdmData& dataModule, QWidget* parent)
     createCaption();
 
     paintFrame_ = new AnalyserBox(display_.SpectrumView, this);
-    paintFrame_->setGeometry(8, 20, 96, 45);
+    paintFrame_->setGeometry(face::kAnalyserBox);
     connect(paintFrame_, &AnalyserBox::clicked, this,
             [this] { display_.SpectrumView.PaintFrameClick(); });
     display_.SpectrumView.PeakMarkColor = QColor(192, 192, 192);
 
     volumeBar_ = new ImageSlider(this);
     volumeBar_->setObjectName(QStringLiteral("VolumeBar"));
-    volumeBar_->setGeometry(106, 51, 71, 15);
+    volumeBar_->setGeometry(face::kVolumeBar);
     volumeBar_->setRange(0, 100);
     volumeBar_->setStep(10);
 
@@ -152,25 +150,25 @@ void PlayerFace::createCaption() {
 void PlayerFace::createEffectButtons() {
     for (int k = 0; k < kEffectCount; ++k) {
         auto* key = new EffectKey(kEffectKeys[k], this);
-        key->move(kEffectKeyLeft + kEffectKeyWidth * k, kEffectKeyTop);
+        key->move(face::kEffectKeys.topLeft() + QPoint(face::kEffectKeySize.width() * k, 0));
         effectButtons_[k] = key;
     }
 }
 
 void PlayerFace::createPictureButtons() {
-    auto make = [this](const char* name, int x, int y) {
+    auto make = [this](const char* name, const QRect& place) {
         auto* button = new PictureButton(this);
         button->setObjectName(QLatin1String(name));
-        button->move(x, y);
+        button->move(place.topLeft());
         return button;
     };
-    prevB_ = make("PrevB", 12, 88);
-    startB_ = make("StartB", 35, 88);
-    stopB_ = make("StopB", 58, 88);
-    nextB_ = make("NextB", 81, 88);
-    loadB_ = make("LoadB", 110, 89);
-    effectsB_ = make("EffectsB", 223, 56);
-    playLB_ = make("PlayLB", 246, 56);
+    prevB_ = make("PrevB", face::kPrevButton);
+    startB_ = make("StartB", face::kStartButton);
+    stopB_ = make("StopB", face::kStopButton);
+    nextB_ = make("NextB", face::kNextButton);
+    loadB_ = make("LoadB", face::kLoadButton);
+    effectsB_ = make("EffectsB", face::kEffectsKey);
+    playLB_ = make("PlayLB", face::kPlayListKey);
     applySkin(BuiltInSkinPictures());
     setEffectsLed(false);
     setPlayListLed(false);

@@ -15,6 +15,7 @@
 
 #include "display/CaptionBar.h"
 #include "display/DataModule.h"
+#include "display/FaceLayout.h"
 #include "display/ImageSlider.h"
 #include "display/PictureButton.h"
 #include "display/PlayerDisplay.h"
@@ -26,7 +27,7 @@ namespace nebrik {
 class AnalyserBox : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     AnalyserBox(TSpectrum& spectrum, QWidget* parent);
 
     // While the analyser is not running (before the first Start) each paint shows the backdrop
@@ -34,15 +35,15 @@ class AnalyserBox : public QWidget {
     void setRunning(bool running) { running_ = running; }
     bool isRunning() const { return running_; }
 
-  Q_SIGNALS:
+Q_SIGNALS:
     void clicked();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     TSpectrum& spectrum_;
     bool running_ = false;
     bool pressed_ = false;
@@ -51,9 +52,9 @@ class AnalyserBox : public QWidget {
 class PlayerFace : public QWidget {
     Q_OBJECT
 
-  public:
-    static constexpr int kWidth = 278;
-    static constexpr int kHeight = 114;
+public:
+    static constexpr int kWidth = face::kSize.width();
+    static constexpr int kHeight = face::kSize.height();
     static constexpr int kEffectCount = 7;
     static constexpr int kAnalyserLeftMargin = 10;
 
@@ -109,10 +110,10 @@ class PlayerFace : public QWidget {
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void createCaption();
     void createEffectButtons();
     void createPictureButtons();

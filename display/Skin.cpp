@@ -11,13 +11,10 @@ namespace nebrik {
 
 namespace {
 
-struct CellGeometry {
-    int sourceWidth;
-    int height;  // of a picture; the pressed row starts at this y
-};
+using CellGeometry = pictures::SkinCell;
 
 CellGeometry geometryOf(SkinCellShape shape) {
-    return shape == SkinCellShape::Load ? CellGeometry{20, 15} : CellGeometry{22, 18};
+    return shape == SkinCellShape::Load ? pictures::kSkinLoadCell : pictures::kSkinTransportCell;
 }
 
 // Widens the source rectangle (left, top, sourceWidth x height) to 23 x height by nearest
@@ -67,12 +64,12 @@ SkinPictures CutAllSkinPictures(const QImage& skin) {
     pictures.start = CutSkinPictures(skin, 1, SkinCellShape::Transport);
     pictures.stop = CutSkinPictures(skin, 3, SkinCellShape::Transport);
     pictures.next = CutSkinPictures(skin, 4, SkinCellShape::Transport);
-    pictures.load = CutSkinPictures(skin, 5, SkinCellShape::Load);
+    pictures.load = CutSkinPictures(skin, pictures::kSkinLoadCellIndex, SkinCellShape::Load);
     return pictures;
 }
 
 SkinPictures BuiltInSkinPictures() {
-    return CutAllSkinPictures(QImage(pictures::picturePath(QStringLiteral("buttons"))));
+    return CutAllSkinPictures(QImage(pictures::picturePath(pictures::kButtonsPicture)));
 }
 
 SkinLoadResult LoadSkin() { return LoadSkin(SkinFilePath()); }

@@ -9,11 +9,13 @@
 #include <QSize>
 #include <QString>
 
+#include "resources/pictures/PictureCatalogue.h"
+
 namespace nebrik {
 
 inline const QString kSkinRelativePath = QStringLiteral("skin/default/buttons.bmp");
-inline constexpr int kSkinCellPitch = 23;
-inline constexpr QSize kSkinMinimumSize{135, 36};
+inline constexpr int kSkinCellPitch = pictures::kSkinCellPitch;
+inline constexpr QSize kSkinMinimumSize{pictures::kSkinMinimumWidth, pictures::kSkinMinimumHeight};
 
 // The two picture shapes: the four 23 x 18 buttons (22 source columns, pressed row at y 18) and
 // the 23 x 15 load button (20 source columns, pressed row at y 15).

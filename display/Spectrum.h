@@ -15,7 +15,7 @@ class QPainter;
 namespace nebrik {
 
 class TSpectrum {
-  public:
+public:
     static constexpr int kMaxBars = 257;     // size of the per-bar arrays
     static constexpr int kFftValues = 1025;  // values handed to RenderFrame
     static constexpr int kBarStripHeight = 22;
@@ -59,7 +59,7 @@ class TSpectrum {
     std::array<std::int32_t, kMaxBars> BarLevels{};
     std::int32_t BarPitch = 4;
 
-  private:
+private:
     void paintBarStrip();
     void clearFrame();
     void updateLevels(int bar, int level);

@@ -19,11 +19,11 @@ FileIntake::FileIntake(PlaybackController& controller, PlaylistModel& playlist,
 // A playlist on the command line that cannot be read leaves the default playlist in its place,
 // so the list written back at exit is still the user's own.
 void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
-    if (hasArgument && isExistingRegularFile(argument.constData()) &&
-        replacePlaylistWith(argument))
+    if (hasArgument && isExistingRegularFile(argument.constData()) && replacePlaylistWith(argument))
         return;
     const QByteArray defaultPlaylist = defaultPlaylistPath();
-    if (isExistingRegularFile(defaultPlaylist.constData())) AppendPlaylistFile(defaultPlaylist, playlist_);
+    if (isExistingRegularFile(defaultPlaylist.constData()))
+        AppendPlaylistFile(defaultPlaylist, playlist_);
 }
 
 void FileIntake::LoadBFile(const QByteArray& fileName) {

@@ -33,7 +33,7 @@ QString fromWindows1250(QByteArrayView bytes) {
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        text += byte < 0x80 ? QChar(byte) : QChar(kWindows1250High[byte - 0x80]);
+        text += byte < 0x80 ? QChar(char16_t(byte)) : QChar(kWindows1250High[byte - 0x80]);
     }
     return text;
 }

@@ -9,8 +9,7 @@
 
 namespace nebrik {
 
-PlaybackController::PlaybackController(SapLibrary& sap, audio::AudioLibrary& audio,
-                                       QObject* parent)
+PlaybackController::PlaybackController(SapLibrary& sap, audio::AudioLibrary& audio, QObject* parent)
     : QObject(parent), sap_(sap), audio_(audio) {
     if (audio_.isInitialised()) volumeLevel_ = audio_.volume();
 }
@@ -45,7 +44,8 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
 void PlaybackController::applyLoadFailure(const QByteArray& fileName) {
     songError_.clear();
     loadError_ = QString::fromStdString(sap_.lastError());
-    if (loadError_.isEmpty()) loadError_ = QStringLiteral("Cannot play ") + QFile::decodeName(fileName);
+    if (loadError_.isEmpty())
+        loadError_ = QStringLiteral("Cannot play ") + QFile::decodeName(fileName);
     loadWarning_.clear();
     loadedEntryPosition_ = -1;
     subsong_ = SubsongPosition{};

@@ -27,7 +27,9 @@ public:
     void setPlaylist(PlaylistAccess* playlist) { playlist_ = playlist; }
     // Called with the new stream right after it is created and before it plays, so the wanted
     // effects go on it first.
-    void setEffectsHook(std::function<void(audio::StreamHandle)> hook) { effectsHook_ = std::move(hook); }
+    void setEffectsHook(std::function<void(audio::StreamHandle)> hook) {
+        effectsHook_ = std::move(hook);
+    }
 
     void LoadSong(const QByteArray& fileName);
     void SelectSong(int step);  // 0 or +1

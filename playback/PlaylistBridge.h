@@ -9,7 +9,9 @@ namespace nebrik {
 class PlaylistBridge : public PlaylistAccess {
 public:
     explicit PlaylistBridge(PlaylistModel& model) : model_(model) {}
-    QByteArray chooseFirstEntry() override { return model_.ChooseEntry(true, std::nullopt).value_or(QByteArray()); }
+    QByteArray chooseFirstEntry() override {
+        return model_.ChooseEntry(true, std::nullopt).value_or(QByteArray());
+    }
     bool pickNextEntry(QByteArray& fileName) override {
         const std::optional<QByteArray> next = model_.PickNextEntry();
         fileName = next.value_or(QByteArray());

@@ -47,8 +47,7 @@ FileText readFileText(const std::string& path) {
     result.exists = true;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = readRetrying(fd, buffer, sizeof buffer);
         if (n < 0) result.error = errno;
         if (n <= 0) break;
         result.bytes.append(buffer, static_cast<std::size_t>(n));

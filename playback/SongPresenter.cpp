@@ -16,7 +16,10 @@ QString rolledUpCaption(const QString& title) { return QStringLiteral(" Nebrik -
 }  // namespace
 
 SongPresenter::SongPresenter(const PlaybackController& controller, QObject* parent)
-    : QObject(parent), controller_(controller), marqueeText_(leadBlanks() + kAppTitle), caption_(kAppTitle) {
+    : QObject(parent),
+      controller_(controller),
+      marqueeText_(leadBlanks() + kAppTitle),
+      caption_(kAppTitle) {
     connect(&controller_, &PlaybackController::songLoaded, this, &SongPresenter::showLoadedSong);
     connect(&controller_, &PlaybackController::songFailed, this, &SongPresenter::showError);
     connect(&controller_, &PlaybackController::subsongSelected, this,

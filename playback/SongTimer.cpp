@@ -63,13 +63,13 @@ void SongTimer::clockTick() {
     if (options_.jumpToNextSong() && timeIsUp()) moveOn_();
 }
 
-// A subsong whose file gives its length ends at the first tick at or past that length rounded
-// up to whole seconds; any other one at the first tick strictly later than the limit.
+// A subsong whose file gives its length ends at the first tick strictly past that length (a
+// length of whole seconds gets one more tick: the clock starts at Start, a little before the
+// first sound is heard, and the tune's end must never be cut off); any other subsong at the
+// first tick strictly later than the limit.
 bool SongTimer::timeIsUp() const {
-    if (options_.useSongLength() && subsongLengthMs_ > 0) {
-        const std::int64_t lengthSeconds = (std::int64_t{subsongLengthMs_} + 999) / 1000;
-        return subsongSeconds_ >= lengthSeconds;
-    }
+    if (options_.useSongLength() && subsongLengthMs_ > 0)
+        return std::int64_t{subsongSeconds_} * 1000 > std::int64_t{subsongLengthMs_};
     return songClock_ > songTimeLimit_;
 }
 

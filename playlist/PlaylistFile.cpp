@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtDebug>
 #include <cerrno>
 #include <climits>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/AtomicFile.h"
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
 #include "playlist/PlaylistModel.h"
@@ -71,7 +71,7 @@ bool holdsLineBreaker(QByteArrayView field) {
 
 // Splits a playlist file's bytes into entries, fed in pieces of any size.
 class PlaylistTextParser {
-  public:
+public:
     explicit PlaylistTextParser(QByteArray folder) : folder_(std::move(folder)) {}
 
     // Takes the next piece of the file. False once 0x1A has ended the list.
@@ -100,7 +100,7 @@ class PlaylistTextParser {
         return std::move(entries_);
     }
 
-  private:
+private:
     void takeLine() {
         pending_.removeIf([](char c) { return c == '\r'; });
         const qsizetype bar = pending_.indexOf('|');
@@ -139,68 +139,6 @@ QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder,
         text += "|\r\n";  // the short-path field is always empty
     }
     return text;
-}
-
-// A symbolic link stays a link: the file it points at is the one replaced.
-QByteArray followLinks(const QByteArray& name) {
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-    char resolved[PATH_MAX];
-    return ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
-}
-
-// Opens a new file beside `target`, with a name nothing else uses. -1 and errno on failure.
-int createTemporaryBeside(const QByteArray& target, QByteArray& temporaryName) {
-    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = folder + '.' + base + ".tmp-" +
-                        QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd =
-            ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-void syncFolderOf(const QByteArray& name) {
-    const QByteArray folder = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes `bytes` to a temporary file and renames it over `target`, so that the target is either
-// the old file or the complete new one.
-bool replaceFileAtomically(const QByteArray& target, QByteArrayView bytes, QString* errorMessage) {
-    QByteArray temporaryName;
-    const int fd = createTemporaryBeside(target, temporaryName);
-    if (fd < 0) {
-        if (errorMessage) *errorMessage = systemError("Cannot create a file beside", target, errno);
-        return false;
-    }
-    struct stat previous {};
-    if (::stat(target.constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
-        ::fchmod(fd, previous.st_mode & 07777);
-    }
-    bool ok = writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size())) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporaryName.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporaryName.constData());
-        if (errorMessage) *errorMessage = systemError("Cannot write", target, error);
-        return false;
-    }
-    syncFolderOf(target);
-    return true;
 }
 
 }  // namespace
@@ -253,8 +191,9 @@ PlaylistRead ReadPlaylist(const QByteArray& fileName) {
     // A folder, a pipe or a device named *.pla is no playlist (and a device may never end).
     const int fd = openRegularFile(fileName.constData());
     if (fd < 0) {
-        result.error = QStringLiteral("Cannot read the playlist %1: %2")
-                           .arg(QFile::decodeName(fileName), QString::fromLocal8Bit(fileErrorText(errno)));
+        result.error =
+            QStringLiteral("Cannot read the playlist %1: %2")
+                .arg(QFile::decodeName(fileName), QString::fromLocal8Bit(fileErrorText(errno)));
         return result;
     }
     PlaylistTextParser parser(playlistFolder(fileName));
@@ -293,19 +232,26 @@ bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QStrin
         *leftOut = skipped;
     else if (!skipped.isEmpty())
         qWarning("nebrik: %s", qUtf8Printable(LeftOutMessage(skipped)));
-    return replaceFileAtomically(followLinks(target), text, errorMessage);
+    // A symbolic link stays a link: the file it points at is the one replaced.
+    const AtomicWriteResult written = replaceFileAtomically(
+        target.toStdString(), std::string_view(text.constData(), std::size_t(text.size())));
+    if (!written && errorMessage) *errorMessage = QString::fromStdString(written.error);
+    return written.ok();
 }
 
 QString LeftOutMessage(const QList<QByteArray>& leftOut) {
-    QString text = leftOut.size() == 1
-                       ? QStringLiteral("1 entry was left out of the playlist")
-                       : QStringLiteral("%1 entries were left out of the playlist").arg(leftOut.size());
-    text += QStringLiteral(", since a playlist file cannot hold '|', '\\', line breaks or the "
-                           "byte 1A in a name:");
+    QString text =
+        leftOut.size() == 1
+            ? QStringLiteral("1 entry was left out of the playlist")
+            : QStringLiteral("%1 entries were left out of the playlist").arg(leftOut.size());
+    text += QStringLiteral(
+        ", since a playlist file cannot hold '|', '\\', line breaks or the "
+        "byte 1A in a name:");
     for (const QByteArray& name : leftOut) {
         // Line breaks inside a name would hide where one name ends.
         QString shown = QFile::decodeName(name);
-        shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         text += QLatin1Char('\n') + shown;
     }
     return text;

@@ -22,7 +22,7 @@ QString entryCaption(const QByteArray& fileName);
 class PlaylistModel : public QAbstractListModel {
     Q_OBJECT
 
-  public:
+public:
     enum Role {
         FileNameRole = Qt::UserRole + 1,  // QByteArray: the entry's file name, raw bytes
         IsCurrentRole,                    // bool: the row is CurrentItem
@@ -70,11 +70,11 @@ class PlaylistModel : public QAbstractListModel {
     static std::vector<int> rowsOf(const QItemSelection& selection);
     static std::optional<int> topmostRowOf(const QItemSelection& selection);
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // CurrentItem changed: another entry, none, or the same entry at a new position.
     void currentItemChanged(int row);
 
-  private:
+private:
     struct RowRange {
         int first;
         int last;

@@ -19,7 +19,7 @@ namespace nebrik {
 // Fenwick tree over the slots counts the live ones, so a draw costs O(log n) instead of moving
 // the tail of the sequence.
 class TRandomList {
-  public:
+public:
     using Value = std::uint32_t;
 
     // Appends low, low + 1, ..., high; nothing when high < low.
@@ -45,7 +45,7 @@ class TRandomList {
     // One step of the generator: advances state and maps it onto 0..n-1 (n > 0).
     static std::size_t NextIndex(std::uint32_t& state, std::size_t n);
 
-  private:
+private:
     std::size_t SlotOfRank(std::size_t rank) const;
     void RemoveSlot(std::size_t slot);
     void CompactIfSparse();

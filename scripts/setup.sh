@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgme-dev libsdl2-dev libfftw3-dev
           libsimpleini-dev cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
           x11-apps x11-utils fonts-terminus-otb shared-mime-info desktop-file-utils
-          dbus-daemon playerctl trayer xdg-utils libfile-mimeinfo-perl)
+          dbus-daemon playerctl trayer xdg-utils libfile-mimeinfo-perl clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the AddressSanitizer +
-# UndefinedBehaviorSanitizer build, then the audio library's thread tests under ThreadSanitizer.
+# Sets up, checks the formatting, builds and runs every test: the normal build (warnings as
+# errors), then the AddressSanitizer + UndefinedBehaviorSanitizer build, then the audio
+# library's thread tests under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,12 +11,16 @@ run_ctest() {  # run_ctest DIR [ctest args...]
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
 }
 
+echo "== formatting"
+"$root/scripts/check-format.sh"
+
 echo "== normal build"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEBRIK_WERROR=ON
 run_ctest "$root/build"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNEBRIK_SANITIZE=ON
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNEBRIK_SANITIZE=ON \
+  -DNEBRIK_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

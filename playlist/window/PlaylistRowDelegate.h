@@ -24,7 +24,7 @@ QString playlistRowText(int row, const QString& caption);
 class PlaylistRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
-  public:
+public:
     explicit PlaylistRowDelegate(QObject* parent = nullptr);
 
     // One height for every row, so the view can lay out any number of rows at once.
@@ -34,7 +34,7 @@ class PlaylistRowDelegate : public QStyledItemDelegate {
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  private:
+private:
     QFont font_;
     int rowHeightPx_;
     int ascentPx_;

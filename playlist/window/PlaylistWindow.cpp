@@ -1,6 +1,5 @@
 #include "playlist/window/PlaylistWindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -16,14 +15,14 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "core/ProgramPaths.h"
+#include "core/io/FileIo.h"
 #include "display/CaptionBar.h"
 #include "display/PixelFont.h"
 #include "playlist/FileMasks.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "playlist/window/PlaylistRowDelegate.h"
-#include "core/ProgramPaths.h"
-#include "core/io/FileIo.h"
 
 namespace nebrik {
 namespace {
@@ -43,7 +42,7 @@ constexpr int kSavButtonX = 221;
 // The flat buttons of the strip: their caption on the button face, a thin bevel while the mouse
 // is over them (raised) or holds them down (sunken).
 class PanelButton : public QAbstractButton {
-  public:
+public:
     static constexpr QColor kFace{212, 208, 200};
     static constexpr QColor kText{0, 0, 0};
 
@@ -56,7 +55,7 @@ class PanelButton : public QAbstractButton {
     }
     QSize sizeHint() const override { return kPanelButtonSize; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect box = rect();
@@ -80,9 +79,7 @@ class PanelButton : public QAbstractButton {
 
 PlaylistWindow::PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection,
                                QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      model_(model),
-      selection_(selection) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), model_(model), selection_(selection) {
     setObjectName(QStringLiteral("TNebrik_PlayList"));
     FormCreate();
 }
@@ -247,7 +244,8 @@ void PlaylistWindow::SpeedButton4Click() {
     if (!SavePlaylist(model_, fileName, &error, &leftOut))
         QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error);
     else if (!leftOut.isEmpty())
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), LeftOutMessage(leftOut));
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                             LeftOutMessage(leftOut));
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {

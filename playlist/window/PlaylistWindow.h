@@ -24,7 +24,7 @@ class PlaylistRowDelegate;
 class PlaylistWindow : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     // The model and its selection belong to the caller and must outlive the window (its
     // destructor writes the default playlist from the model).
     PlaylistWindow(PlaylistModel& model, QItemSelectionModel& selection, QWidget* parent = nullptr);
@@ -50,11 +50,11 @@ class PlaylistWindow : public QWidget {
 
     QListView* listView() const { return PList; }
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // An entry was chosen to be played; the main window loads and starts it.
     void playEntry(const QByteArray& fileName);
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,7 +65,7 @@ class PlaylistWindow : public QWidget {
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void FormCreate();
     void buildHeader();
     void buildList();

@@ -20,13 +20,23 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "PixelTables.h"
+#include "resources/pictures/PictureCatalogue.h"
+#include "resources/pictures/PixelTables.h"
 
 namespace {
 
 using namespace nebrik::pictures;
+
+static_assert(kTextPicture.count == kMarqueeCellCount, "one marquee font cell per glyph cell");
+static_assert(kNumbersPicture.count == static_cast<int>(kDigitSegments.size()),
+              "one clock digit cell per segment pattern");
+static_assert(kNumbersPicture.cellHeight == static_cast<int>(kSegmentMap.size()),
+              "the segment map covers a whole digit cell");
+static_assert(kButtonsPicture.count == static_cast<int>(std::size(kSkinSymbols)),
+              "one symbol per skin cell");
 
 // ---- colours -------------------------------------------------------------------------------
 
@@ -190,9 +200,10 @@ void drawEmblem(QPainter& painter, const QColor& ink) {
 }
 
 QImage lcdBackground() {
-    QImage lcd = opaqueImage(96, 45, kLcdBlack);
-    for (int y = 0; y < 45; y += 2) {
-        for (int x = 0; x < 96; x += 2) lcd.setPixelColor(x, y, kLcdDot);
+    constexpr int width = kAtari2Picture.width(), height = kAtari2Picture.height();
+    QImage lcd = opaqueImage(width, height, kLcdBlack);
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; x += 2) lcd.setPixelColor(x, y, kLcdDot);
     }
     // The watermark is drawn smooth and then cut at half coverage: cleaner pixel curves than
     // drawing without antialiasing.
@@ -220,11 +231,11 @@ QImage lcdBackground() {
     }
     // The bars' frame: dotted blue upright, dotted blue and cyan floor.
     for (int y = 16; y <= 42; y += 2) lcd.setPixelColor(9, y, QColor(0, 0, 255));
-    for (int x = 9; x <= 95; ++x) {
+    for (int x = 9; x <= width - 1; ++x) {
         lcd.setPixelColor(x, 42, (x % 2 == 1) ? QColor(0, 0, 255) : QColor(0, 200, 255));
     }
-    fillRect(lcd, 95, 0, 1, 45, kLcdEdgeGrey);
-    fillRect(lcd, 0, 44, 96, 1, kLcdEdgeGrey);
+    fillRect(lcd, width - 1, 0, 1, height, kLcdEdgeGrey);
+    fillRect(lcd, 0, height - 1, width, 1, kLcdEdgeGrey);
     return lcd;
 }
 
@@ -233,12 +244,13 @@ QImage lcdBackground() {
 // Digits sit at odd x and even y of the LCD, so the cell carries the LCD's dots at odd columns
 // of even rows and blends into it.
 QImage clockDigit(const char* litSegments) {
-    QImage cell = opaqueImage(9, 13, kLcdBlack);
-    for (int y = 0; y < 13; y += 2) {
-        for (int x = 1; x < 9; x += 2) cell.setPixelColor(x, y, kLcdDot);
+    constexpr int width = kNumbersPicture.cellWidth, height = kNumbersPicture.cellHeight;
+    QImage cell = opaqueImage(width, height, kLcdBlack);
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 1; x < width; x += 2) cell.setPixelColor(x, y, kLcdDot);
     }
-    for (int y = 0; y < 13; ++y) {
-        for (int x = 0; x < 9; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             const char segment = kSegmentMap[y][x];
             if (segment == '.') continue;
             const bool lit = std::strchr(litSegments, segment) != nullptr;
@@ -255,18 +267,20 @@ QImage numbersList() {
 }
 
 QImage marqueeStrip() {
-    QImage strip = opaqueImage(160, 15, kFontPaper);
-    bevel(strip, 0, 0, 160, 15, QColor(20, 20, 30), QColor(132, 132, 156));
-    bevel(strip, 1, 1, 158, 13, QColor(0, 0, 0), QColor(36, 36, 50));
+    constexpr int width = kDisplayLPicture.width(), height = kDisplayLPicture.height();
+    QImage strip = opaqueImage(width, height, kFontPaper);
+    bevel(strip, 0, 0, width, height, QColor(20, 20, 30), QColor(132, 132, 156));
+    bevel(strip, 1, 1, width - 2, height - 2, QColor(0, 0, 0), QColor(36, 36, 50));
     return strip;
 }
 
 QImage marqueeFont() {
-    QImage font = opaqueImage(5 * kMarqueeCellCount, 6, kFontPaper);
+    constexpr int cellWidth = kTextPicture.cellWidth, height = kTextPicture.cellHeight;
+    QImage font = opaqueImage(kTextPicture.width(), height, kFontPaper);
     std::vector<bool> seen(kMarqueeCellCount, false);
     for (const MarqueeGlyph& glyph : kMarqueeGlyphs) {
         seen[glyph.index] = true;
-        stamp(font, 5 * glyph.index, 0, glyph.rows, 6, kFontInk);
+        stamp(font, cellWidth * glyph.index, 0, glyph.rows, height, kFontInk);
     }
     for (int i = 0; i < kMarqueeCellCount; ++i) {
         if (!seen[i]) {
@@ -278,9 +292,10 @@ QImage marqueeFont() {
 }
 
 QImage indicator(const char* word, bool lit) {
-    QImage cell = opaqueImage(29, 12, QColor(6, 6, 10));
-    bevel(cell, 0, 0, 29, 12, QColor(24, 24, 36), QColor(128, 128, 152));
-    const int x = (29 - labelWidth(word) + 1) / 2;
+    constexpr int width = kMonoSterLPicture.cellWidth, height = kMonoSterLPicture.cellHeight;
+    QImage cell = opaqueImage(width, height, QColor(6, 6, 10));
+    bevel(cell, 0, 0, width, height, QColor(24, 24, 36), QColor(128, 128, 152));
+    const int x = (width - labelWidth(word) + 1) / 2;
     stampLabel(cell, x, 4, word, lit ? kLabelLit : kLabelUnlit);
     if (lit) {
         // A faint glow row under the lit word, as an LCD segment bleeding light.
@@ -298,7 +313,10 @@ QImage monoStereoList() {
 
 // A 23 x 12 grey key with two letters and an LED; pressed keys sink by one pixel.
 QImage ledKey(const char* letters, bool pressed, bool ledLit) {
-    QImage key = opaqueImage(23, 12, kButtonFace);
+    static_assert(kEffectsLPicture.cellWidth == 23 && kEffectsLPicture.cellHeight == 12 &&
+                      kPlayLPicture.cellWidth == 23 && kPlayLPicture.cellHeight == 12,
+                  "the key is drawn for a 23 x 12 cell");
+    QImage key = opaqueImage(kPlayLPicture.cellWidth, kPlayLPicture.cellHeight, kButtonFace);
     if (pressed) {
         fillRect(key, 1, 1, 21, 10, QColor(176, 176, 186));
         bevel(key, 0, 0, 23, 12, kButtonDark, kButtonLight);
@@ -330,7 +348,9 @@ QImage ledKeyList(const char* letters) {
 // ---- slider --------------------------------------------------------------------------------
 
 QImage sliderRuler() {
-    QImage ruler(12, 9, QImage::Format_ARGB32);
+    static_assert(kSliderRulerPicture.width() == 12 && kSliderRulerPicture.height() == 9,
+                  "the ruler is drawn for 12 x 9 pixels");
+    QImage ruler(kSliderRulerPicture.width(), kSliderRulerPicture.height(), QImage::Format_ARGB32);
     ruler.fill(Qt::transparent);
     fillRect(ruler, 0, 3, 12, 1, QColor(20, 20, 30));
     fillRect(ruler, 0, 4, 12, 1, QColor(0, 0, 0));
@@ -341,7 +361,9 @@ QImage sliderRuler() {
 }
 
 QImage sliderThumb() {
-    QImage thumb(12, 9, QImage::Format_ARGB32);
+    static_assert(kSliderThumbPicture.width() == 12 && kSliderThumbPicture.height() == 9,
+                  "the thumb is drawn for 12 x 9 pixels");
+    QImage thumb(kSliderThumbPicture.width(), kSliderThumbPicture.height(), QImage::Format_ARGB32);
     thumb.fill(Qt::transparent);
     fillRect(thumb, 2, 0, 8, 9, kButtonFace);
     bevel(thumb, 2, 0, 8, 9, kButtonLight, kButtonDark);
@@ -386,12 +408,13 @@ void skinButton(QImage& skin, int x, int y, int width, int height, const ButtonS
 // Cells are 23 pixels apart; a button uses the first 22 columns (20 for the load cell), the
 // 23rd column is the gap the player never reads.
 QImage defaultSkin() {
-    QImage skin = opaqueImage(138, 36, kWindowColor);
-    for (int cell = 0; cell < 6; ++cell) {
-        const bool load = cell == 5;
-        const int width = load ? 20 : 22, height = load ? 15 : 18;
-        skinButton(skin, 23 * cell, 0, width, height, kSkinSymbols[cell], false);
-        skinButton(skin, 23 * cell, height, width, height, kSkinSymbols[cell], true);
+    QImage skin = opaqueImage(kButtonsPicture.width(), kButtonsPicture.height(), kWindowColor);
+    for (int cell = 0; cell < kButtonsPicture.count; ++cell) {
+        const SkinCell& shape = cell == kSkinLoadCellIndex ? kSkinLoadCell : kSkinTransportCell;
+        const int x = kSkinCellPitch * cell;
+        skinButton(skin, x, 0, shape.sourceWidth, shape.height, kSkinSymbols[cell], false);
+        skinButton(skin, x, shape.height, shape.sourceWidth, shape.height, kSkinSymbols[cell],
+                   true);
     }
     return skin;
 }
@@ -534,19 +557,20 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
     QString out;
     QTextStream svg(&out);
     const QString c = svgColor(ink);
-    svg << QString("<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
+    svg << QStringLiteral(
+               "<g transform=\"translate(%1 %2) scale(%3)\" fill=\"none\" stroke=\"%4\">\n")
                .arg(x)
                .arg(y)
                .arg(scale)
                .arg(c);
-    svg << QString("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" stroke-width=\"%4\"/>\n")
+    svg << QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" stroke-width=\"%4\"/>\n")
                .arg(kRingCx)
                .arg(kRingCy)
                .arg(kRingRadius)
                .arg(kRingPen);
     const double a = kWaveSpanDeg * M_PI / 180.0;
     for (double r : kWaveRadii) {
-        svg << QString("<path d=\"M %1 %2 A %3 %3 0 0 1 %4 %5\" stroke-width=\"%6\"/>\n")
+        svg << QStringLiteral("<path d=\"M %1 %2 A %3 %3 0 0 1 %4 %5\" stroke-width=\"%6\"/>\n")
                    .arg(kRingCx + r * std::cos(a))
                    .arg(kRingCy - r * std::sin(a))
                    .arg(r)
@@ -555,14 +579,16 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
                    .arg(kWavePen);
     }
     for (int i = 0; i < 2; ++i) {
-        svg << QString("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
+        svg << QStringLiteral(
+                   "<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\" stroke-width=\"%4\"/>\n")
                    .arg(stemX(kHeads[i]))
                    .arg(kHeads[i].cy)
                    .arg(kStemTopY[i] + 1)
                    .arg(kStemPen);
     }
     const double x0 = stemX(kHeads[0]) - kStemPen / 2, x1 = stemX(kHeads[1]) + kStemPen / 2;
-    svg << QString("<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
+    svg << QStringLiteral(
+               "<path d=\"M %1 %2 L %3 %4 L %3 %5 L %1 %6 Z\" fill=\"%7\" stroke=\"none\"/>\n")
                .arg(x0)
                .arg(kStemTopY[0])
                .arg(x1)
@@ -571,7 +597,7 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
                .arg(kStemTopY[0] + kBeamThickness)
                .arg(c);
     for (const NoteHead& head : kHeads) {
-        svg << QString(
+        svg << QStringLiteral(
                    "<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" transform=\"rotate(%5 %1 "
                    "%2)\" fill=\"%6\" stroke=\"none\"/>\n")
                    .arg(head.cx)
@@ -586,10 +612,11 @@ QString emblemSvg(double x, double y, double scale, const QColor& ink) {
 }
 
 QString svgDocument(const QString& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" height=\"128\" "
-           "viewBox=\"0 0 128 128\">\n" +
-           body + "</svg>\n";
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"128\" "
+               "height=\"128\" viewBox=\"0 0 128 128\">\n") +
+           body + QStringLiteral("</svg>\n");
 }
 
 // Emblem box fitted as in emblemInto(), for SVG coordinates.
@@ -604,11 +631,11 @@ QString programSvg() {
     const QRectF body(0.5, s * 0.08, s - 1, s * 0.84);
     const QRectF lcd = body.adjusted(s * 0.09, s * 0.09, -s * 0.09, -s * 0.09);
     QString body_;
-    body_ +=
+    body_ += QStringLiteral(
         "<defs><linearGradient id=\"slate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#5c5c80\"/><stop offset=\"1\" "
-        "stop-color=\"#2c2c40\"/></linearGradient></defs>\n";
-    body_ += QString(
+        "stop-color=\"#2c2c40\"/></linearGradient></defs>\n");
+    body_ += QStringLiteral(
                  "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
                  "fill=\"url(#slate)\" stroke=\"#c0c0c0\" stroke-width=\"4\"/>\n")
                  .arg(body.x())
@@ -616,7 +643,7 @@ QString programSvg() {
                  .arg(body.width())
                  .arg(body.height())
                  .arg(s * 0.12);
-    body_ += QString(
+    body_ += QStringLiteral(
                  "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
                  "fill=\"#000000\"/>\n")
                  .arg(lcd.x())
@@ -634,11 +661,11 @@ QString fileSvg(bool playlist) {
     const double left = s * 0.16, right = s * 0.84, top = s * 0.04, bottom = s * 0.96;
     const double fold = s * 0.22;
     QString body;
-    body +=
+    body += QStringLiteral(
         "<defs><linearGradient id=\"paper\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
         "<stop offset=\"0\" stop-color=\"#ffffff\"/><stop offset=\"1\" "
-        "stop-color=\"#d0d2de\"/></linearGradient></defs>\n";
-    body += QString(
+        "stop-color=\"#d0d2de\"/></linearGradient></defs>\n");
+    body += QStringLiteral(
                 "<path d=\"M %1 %2 L %3 %2 L %4 %5 L %4 %6 L %1 %6 Z\" fill=\"url(#paper)\" "
                 "stroke=\"#505064\" stroke-width=\"4\"/>\n")
                 .arg(left)
@@ -647,7 +674,7 @@ QString fileSvg(bool playlist) {
                 .arg(right)
                 .arg(top + fold)
                 .arg(bottom);
-    body += QString(
+    body += QStringLiteral(
                 "<path d=\"M %1 %2 L %1 %3 L %4 %3\" fill=\"#b0b2c4\" stroke=\"#505064\" "
                 "stroke-width=\"4\"/>\n")
                 .arg(right - fold)
@@ -667,7 +694,7 @@ QString fileSvg(bool playlist) {
             for (int row = 0; row < 5; ++row) {
                 for (int col = 0; col < 3; ++col) {
                     if (glyph.rows[row][col] != '#') continue;
-                    body += QString(
+                    body += QStringLiteral(
                                 "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" "
                                 "fill=\"#dc0000\"/>\n")
                                 .arg(x0 + (i * 4 + col) * scale)
@@ -686,7 +713,7 @@ bool failed = false;
 
 void save(const QImage& image, const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray format = path.endsWith(".bmp") ? "BMP" : "PNG";
+    const QByteArray format = path.endsWith(QLatin1String(".bmp")) ? "BMP" : "PNG";
     const QImage toSave = format == "BMP" ? image.convertToFormat(QImage::Format_RGB888) : image;
     if (!toSave.save(path, format.constData())) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -703,6 +730,33 @@ void saveText(const QString& text, const QString& path) {
     }
 }
 
+// Every picture of the catalogue with the function that draws it.
+struct DrawnPicture {
+    PictureEntry entry;
+    std::function<QImage()> draw;
+};
+
+std::vector<DrawnPicture> drawnPictures() {
+    std::vector<DrawnPicture> all = {
+        {kNumbersPicture, numbersList},
+        {kDisplayLPicture, marqueeStrip},
+        {kMonoSterLPicture, monoStereoList},
+        {kEffectsLPicture, [] { return ledKeyList("EF"); }},
+        {kPlayLPicture, [] { return ledKeyList("PL"); }},
+        {kTextPicture, marqueeFont},
+        {kAtari2Picture, lcdBackground},
+        {kSliderThumbPicture, sliderThumb},
+        {kSliderRulerPicture, sliderRuler},
+        {kButtonsPicture, defaultSkin},
+    };
+    if (all.size() != kAllPictures.size()) {
+        std::fprintf(stderr, "the catalogue has %zu pictures, %zu are drawn\n", kAllPictures.size(),
+                     all.size());
+        std::exit(2);
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -711,32 +765,33 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString pictures = out + "/pictures/";
-    save(numbersList(), pictures + "numbers.png");
-    save(marqueeStrip(), pictures + "display_l.png");
-    save(monoStereoList(), pictures + "mono_ster_l.png");
-    save(ledKeyList("EF"), pictures + "effects_l.png");
-    save(ledKeyList("PL"), pictures + "play_l.png");
-    save(marqueeFont(), pictures + "text.png");
-    save(lcdBackground(), pictures + "atari2.png");
-    save(sliderThumb(), pictures + "slider_thumb.png");
-    save(sliderRuler(), pictures + "slider_ruler.png");
-    const QImage skin = defaultSkin();
-    save(skin, pictures + "buttons.png");
-    save(skin, out + "/skin/default/buttons.bmp");
+    const QString pictures = out + QStringLiteral("/pictures/");
+    for (const DrawnPicture& drawn : drawnPictures()) {
+        const QImage image = drawn.draw();
+        if (image.width() != drawn.entry.width() || image.height() != drawn.entry.height()) {
+            std::fprintf(stderr, "%s is drawn %d x %d instead of %d x %d\n",
+                         std::string(drawn.entry.name).c_str(), image.width(), image.height(),
+                         drawn.entry.width(), drawn.entry.height());
+            return 2;
+        }
+        save(image, pictures + QLatin1String(drawn.entry.name) + QStringLiteral(".png"));
+        if (drawn.entry.name == kButtonsPicture.name)
+            save(image, out + QStringLiteral("/skin/default/buttons.bmp"));
+    }
 
     for (int size : {16, 32, 48, 64, 128}) {
-        const QString dir = QString("%1/icons/hicolor/%2x%2/").arg(out).arg(size);
+        const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/").arg(out).arg(size);
         const bool tiny = size == 16;
-        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size), dir + "apps/nebrik.png");
+        save(tiny ? iconFromTable(kProgramIcon16) : programIcon(size),
+             dir + QStringLiteral("apps/nebrik.png"));
         save(tiny ? iconFromTable(kSapIcon16) : fileIcon(size, false),
-             dir + "mimetypes/nebrik-sap.png");
+             dir + QStringLiteral("mimetypes/nebrik-sap.png"));
         save(tiny ? iconFromTable(kPlaylistIcon16) : fileIcon(size, true),
-             dir + "mimetypes/nebrik-playlist.png");
+             dir + QStringLiteral("mimetypes/nebrik-playlist.png"));
     }
-    const QString scalable = out + "/icons/hicolor/scalable/";
-    saveText(programSvg(), scalable + "apps/nebrik.svg");
-    saveText(fileSvg(false), scalable + "mimetypes/nebrik-sap.svg");
-    saveText(fileSvg(true), scalable + "mimetypes/nebrik-playlist.svg");
+    const QString scalable = out + QStringLiteral("/icons/hicolor/scalable/");
+    saveText(programSvg(), scalable + QStringLiteral("apps/nebrik.svg"));
+    saveText(fileSvg(false), scalable + QStringLiteral("mimetypes/nebrik-sap.svg"));
+    saveText(fileSvg(true), scalable + QStringLiteral("mimetypes/nebrik-playlist.svg"));
     return failed ? 1 : 0;
 }

@@ -21,7 +21,8 @@ template <typename Predicate>
 bool runUntil(Predicate done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -67,7 +68,8 @@ TEST_F(TickersTest, AnalyserHandsOnSilenceWhenNothingPlays) {
     AnalyserTicker ticker(audio_, *controller_);
     bool silent = false;
     QObject::connect(&ticker, &AnalyserTicker::spectrumFetched, [&](const float* fft) {
-        silent = std::all_of(fft, fft + audio::kFftMagnitudes + 1, [](float v) { return v == 0.0f; });
+        silent =
+            std::all_of(fft, fft + audio::kFftMagnitudes + 1, [](float v) { return v == 0.0f; });
     });
     ticker.setRunning(true);
     EXPECT_TRUE(runUntil([&] { return silent; }));

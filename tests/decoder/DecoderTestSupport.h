@@ -155,7 +155,7 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 // A private folder for files written by a test, removed afterwards.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "nebrik-dec-XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -177,7 +177,7 @@ class TempDir {
     }
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

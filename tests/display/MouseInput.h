@@ -16,7 +16,7 @@ Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, con
 namespace nebrik::test {
 
 class MouseInput {
-  public:
+public:
     void move(QWidget* widget, QPoint pos) { send(widget, pos, Qt::NoButton, QEvent::MouseMove); }
 
     void press(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
@@ -44,7 +44,7 @@ class MouseInput {
         release(widget, pos);
     }
 
-  private:
+private:
     void send(QWidget* widget, QPoint pos, Qt::MouseButton button, QEvent::Type type) {
         QWidget* top = widget->window();
         const QPoint inWindow = widget->mapTo(top, pos);

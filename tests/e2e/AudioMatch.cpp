@@ -12,8 +12,7 @@ namespace nebrik::test {
 Pcm renderReference(const std::string& tune, int song, double seconds) {
     SapLibrary sap;
     Pcm pcm(std::size_t(seconds * 44100) * 2);
-    if (!sap.LoadSapLibrary() || sap.sapLoadMusicFile(tunePath(tune).c_str()) == nullptr)
-        return {};
+    if (!sap.LoadSapLibrary() || sap.sapLoadMusicFile(tunePath(tune).c_str()) == nullptr) return {};
     sap.sapPlaySong(song);
     sap.sapRenderBuffer(pcm.data(), std::int32_t(pcm.size() / 2));
     return pcm;
@@ -58,7 +57,8 @@ std::optional<std::size_t> findFrames(const Pcm& haystack, const Pcm& needle, st
 bool isSilent(const Pcm& pcm, std::size_t fromFrame, std::size_t toFrame) {
     if (toFrame * 2 > pcm.size()) return false;
     return std::all_of(pcm.begin() + std::ptrdiff_t(fromFrame * 2),
-                       pcm.begin() + std::ptrdiff_t(toFrame * 2), [](std::int16_t s) { return s == 0; });
+                       pcm.begin() + std::ptrdiff_t(toFrame * 2),
+                       [](std::int16_t s) { return s == 0; });
 }
 
 GainFit fitGain(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std::size_t frames) {
@@ -76,8 +76,8 @@ GainFit fitGain(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std:
     return {gain, bb > 0 ? std::sqrt(err / bb) : 1.0};
 }
 
-GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0,
-                    std::size_t frames, std::size_t maxShift) {
+GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std::size_t frames,
+                    std::size_t maxShift) {
     GainFit best{0, 1e9};
     for (std::size_t shift = 0; shift <= maxShift && shift <= b0; ++shift) {
         const GainFit fit = fitGain(a, a0, b, b0 - shift, frames);

@@ -31,7 +31,7 @@ struct GainFit {
 GainFit fitGain(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std::size_t frames);
 // The best fit of a's frames from a0 against b from any of b0 - maxShift .. b0 (the heard sound
 // can only lag behind the reference, by the silence an underrun inserted).
-GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0,
-                    std::size_t frames, std::size_t maxShift);
+GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, std::size_t frames,
+                    std::size_t maxShift);
 
 }  // namespace nebrik::test

@@ -9,7 +9,8 @@
 namespace nebrik::test {
 
 PlayerEnvironment::PlayerEnvironment() {
-    for (const char* sub : {"runtime", "config", "data"}) QDir(dir_.path()).mkpath(QLatin1String(sub));
+    for (const char* sub : {"runtime", "config", "data"})
+        QDir(dir_.path()).mkpath(QLatin1String(sub));
     QFile::setPermissions(path(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real player under the X server of the test command (xvfb-run) with SDL's "disk"
 // audio driver, in private runtime/config/data folders, and reads the sound it wrote.
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ public:
     QString waitForWindow(int timeoutMs = 15000);
     // Left click at a point of the main window's client area.
     void click(int x, int y);
+    void click(QPoint point) { click(point.x(), point.y()); }
     QProcess& process() { return process_; }
     qint64 pid() const { return process_.processId(); }
     // The sound written so far.

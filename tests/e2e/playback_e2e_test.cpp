@@ -7,6 +7,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
 #include "support/TestPaths.h"
 
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::size_t kRate = 44100;
 // Centres of the transport buttons and the volume bar in the main window.
-constexpr int kStartX = 46, kStopX = 69, kNextX = 92, kButtonsY = 97;
-constexpr int kVolumeMidX = 141, kVolumeY = 58;
 
 bool haveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
 
@@ -53,7 +52,7 @@ TEST_F(PlayerE2E, PlaysTheDecodedSubsongAndFollowsTransportAndVolume) {
     RecordProperty("underrun_frames_at_start", int(gaps));
 
     // Next: the next subsong's sound, carrying on in the same stream.
-    player.click(kNextX, kButtonsY);
+    player.click(face::middleOf(face::kNextButton));
     playFor(player, 1.5);
     heard = player.audio();
     const std::size_t tail = heard.size() / 2 - 4096;
@@ -62,14 +61,14 @@ TEST_F(PlayerE2E, PlaysTheDecodedSubsongAndFollowsTransportAndVolume) {
     EXPECT_FALSE(findFrames(song1, tailPcm, 0, 1024).has_value());
 
     // Stop: silence.
-    player.click(kStopX, kButtonsY);
+    player.click(face::middleOf(face::kStopButton));
     const std::size_t stopped = playFor(player, 0.6);
     playFor(player, 0.6);
     heard = player.audio();
     EXPECT_TRUE(isSilent(heard, stopped, heard.size() / 2));
 
     // Start: the same subsong again from its beginning.
-    player.click(kStartX, kButtonsY);
+    player.click(face::middleOf(face::kStartButton));
     playFor(player, 1.5);
     heard = player.audio();
     const auto restart = firstSoundFrame(heard, stopped);
@@ -79,7 +78,7 @@ TEST_F(PlayerE2E, PlaysTheDecodedSubsongAndFollowsTransportAndVolume) {
     RecordProperty("underrun_frames_at_restart", int(gaps));
 
     // Volume: the bar scales the sound by its value.
-    player.click(kVolumeMidX, kVolumeY);
+    player.click(face::middleOf(face::kVolumeBar));
     playFor(player, 1.5);
     heard = player.audio();
     const std::size_t from = heard.size() / 2 - kRate / 2;

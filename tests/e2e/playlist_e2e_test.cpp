@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
 #include "playlist/PlaylistFile.h"
@@ -17,8 +18,6 @@ namespace nebrik::test {
 namespace {
 
 constexpr std::size_t kRate = 44100;
-// The PL key of the main window, in the window's client area.
-constexpr int kPlayListKeyX = 257, kPlayListKeyY = 62;
 // The middle of the playlist's second row, in the playlist window (border, caption bar, one row).
 constexpr int kRowX = 60, kSecondRowY = 2 + 18 + 14 + 7;
 
@@ -79,7 +78,7 @@ QString writePlaylist(const PlayerEnvironment& env, const QList<QByteArray>& tun
 }
 
 class PlaylistE2E : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!haveDisplay()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     }
@@ -125,7 +124,7 @@ TEST_F(PlaylistE2E, ThePlayListKeyShowsTheListAndADoubleClickPlaysAnEntry) {
     ASSERT_FALSE(player.waitForWindow().isEmpty());
     EXPECT_TRUE(visibleWindowNamed(player.pid(), QStringLiteral("play list")).isEmpty());
 
-    player.click(kPlayListKeyX, kPlayListKeyY);
+    player.click(face::middleOf(face::kPlayListKey));
     const QString list = waitForPlaylistWindow(player.pid());
     ASSERT_FALSE(list.isEmpty()) << "the PL key did not show the playlist window";
 

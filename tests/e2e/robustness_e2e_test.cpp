@@ -142,8 +142,8 @@ TEST_F(RobustnessE2E, AnUnreadablePlaylistHandedOverKeepsTheListAndTheDefaultPla
     ASSERT_EQ(finishedCode(first.process()), 0);
     EXPECT_EQ(entriesOf(defaultPlaylist(env)),
               (QList<QByteArray>{tune("mono3.sap"), tune("stereo.sap")}));
-    EXPECT_TRUE(first.process().readAllStandardError().contains("Cannot read the playlist " +
-                                                                QFile::encodeName(broken)));
+    EXPECT_TRUE(first.process().readAllStandardError().contains(
+        QByteArray(QByteArray("Cannot read the playlist ") + QFile::encodeName(broken))));
 }
 
 }  // namespace

@@ -67,5 +67,56 @@ TEST(SettingsE2E, ATerminationWhilePlayingLeavesSettingsAndPlaylistThatReadBack)
         readFile(env.path(QStringLiteral("data/nebrik/Nebrik.pla"))).contains("mono3.sap|"));
 }
 
+// Clicks at a point of the visible window with the given title; false when it does not show up.
+bool clickInWindow(const QString& title, int x, int y) {
+    QString id;
+    for (int attempt = 0; attempt < 50 && id.isEmpty(); ++attempt) {
+        id = runTool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), title})
+                 .section(QLatin1Char('\n'), 0, 0);
+        if (id.isEmpty()) QThread::msleep(100);
+    }
+    if (id.isEmpty()) return false;
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(200);
+    return true;
+}
+
+// Options ticked in the preferences window (Ctrl+P, the "Options" node, two check boxes) are
+// written at exit, and the next run starts with them: it writes them back unchanged.
+TEST(SettingsE2E, OptionsSetInThePreferencesWindowAreBackAfterARestart) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+    PlayerEnvironment env;
+    const QString preferences = QStringLiteral("Nebrik preferences");
+    {
+        PlayerProcess player(env);
+        ASSERT_TRUE(player.start({}));
+        const QString window = player.waitForWindow();
+        ASSERT_FALSE(window.isEmpty());
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+p")});
+        ASSERT_TRUE(clickInWindow(preferences, 40, 44));   // the "Options" node
+        ASSERT_TRUE(clickInWindow(preferences, 160, 56));  // silence detection
+        ASSERT_TRUE(clickInWindow(preferences, 160, 80));  // jump to next song
+        player.process().terminate();
+        ASSERT_TRUE(player.process().waitForFinished(10000));
+    }
+    const QByteArray ticked = "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=1\nUseSongLength=1\n";
+    ASSERT_EQ(readFile(settingsPath(env)), ticked);
+    {
+        PlayerProcess player(env);
+        ASSERT_TRUE(player.start({}));
+        ASSERT_FALSE(player.waitForWindow().isEmpty());
+        player.process().terminate();
+        ASSERT_TRUE(player.process().waitForFinished(10000));
+        EXPECT_EQ(player.process().exitCode(), 0);
+    }
+    EXPECT_EQ(readFile(settingsPath(env)), ticked);
+}
+
 }  // namespace
 }  // namespace nebrik::test

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
 #include "playlist/PlaylistFile.h"
@@ -22,8 +23,8 @@ namespace {
 
 constexpr std::size_t kRate = 44100;
 // The caption bar's "i" and "?" buttons of the main window (right end: "X", "?", "i").
-constexpr int kInfoButtonX = 248, kAboutButtonX = 259, kCaptionButtonY = 7;
-constexpr int kMainWidth = 278;
+constexpr int kCaptionButtonY = face::middleOf(face::kAboutButton).y();
+constexpr int kMainWidth = face::kSize.width();
 
 bool haveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
 bool have(const char* program) {
@@ -148,7 +149,7 @@ TEST_F(WindowsE2E, AltThreeShowsTheInformationWindowBesideTheMainWindowAndIClose
     EXPECT_EQ(i.height, 110);
 
     // The "i" button closes it again.
-    clickIn(main, kInfoButtonX, kCaptionButtonY);
+    clickIn(main, face::middleOf(face::kInfoButton).x(), kCaptionButtonY);
     EXPECT_TRUE(waitUntilGone(player.pid(), info));
 }
 
@@ -158,7 +159,7 @@ TEST_F(WindowsE2E, TheAboutBoxOpensBesideTheMainWindowAndClosesWithItsX) {
     ASSERT_TRUE(player.start({}));
     const QString main = player.waitForWindow();
     ASSERT_FALSE(main.isEmpty());
-    clickIn(main, kAboutButtonX, kCaptionButtonY);
+    clickIn(main, face::middleOf(face::kAboutButton).x(), kCaptionButtonY);
     const QString about = waitForWindowOf(player.pid(), QStringLiteral("About"));
     ASSERT_FALSE(about.isEmpty()) << "\"?\" showed no about box";
     const Geometry m = geometryOf(main), a = geometryOf(about);
@@ -168,7 +169,7 @@ TEST_F(WindowsE2E, TheAboutBoxOpensBesideTheMainWindowAndClosesWithItsX) {
     EXPECT_TRUE(waitUntilGone(player.pid(), about));
     EXPECT_EQ(player.process().state(), QProcess::Running);
     // It opens again, a new box.
-    clickIn(main, kAboutButtonX, kCaptionButtonY);
+    clickIn(main, face::middleOf(face::kAboutButton).x(), kCaptionButtonY);
     const QString again = waitForWindowOf(player.pid(), QStringLiteral("About"));
     ASSERT_FALSE(again.isEmpty());
     clickIn(again, a.width - 8, kCaptionButtonY);

@@ -74,8 +74,9 @@ TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     EXPECT_FALSE(controller->SongInfo().Author.isEmpty());
     EXPECT_EQ(presenter->MonoImageIndex(), 2);
     EXPECT_EQ(presenter->StereoImageIndex(), 1);
-    EXPECT_TRUE(presenter->MarqueeText().startsWith(QString(30, QLatin1Char(' ')) + "*** "));
-    EXPECT_TRUE(presenter->MarqueeText().endsWith(" ***"));
+    EXPECT_TRUE(
+        presenter->MarqueeText().startsWith(QString(30, QLatin1Char(' ')) + QLatin1String("*** ")));
+    EXPECT_TRUE(presenter->MarqueeText().endsWith(QLatin1String(" ***")));
 
     controller->LoadSong(fixture("stereo.sap"));
     EXPECT_EQ(presenter->MonoImageIndex(), 3);
@@ -185,7 +186,8 @@ TEST_F(ControllerTest, HeaderTextsInWindows1250ReachTheTitleDecoded) {
                  {"\xc5\x81ukasz", QStringLiteral("Łukasz")}};
     for (const auto& c : cases) {
         QByteArray changed = bytes;
-        changed.replace("AUTHOR \"Nebrik team\"", "AUTHOR \"" + c.author + "\"");
+        const QByteArray author = QByteArray("AUTHOR \"") + c.author + QByteArray("\"");
+        changed.replace(QByteArrayView("AUTHOR \"Nebrik team\""), QByteArrayView(author));
         const QString path = dir.filePath(QStringLiteral("polish.sap"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

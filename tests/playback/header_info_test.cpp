@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "AUTHOR \"\xc5\x82\"\r\nNAME \"\xb9\"\r\nDATE \"\"", 0, "\"Ĺ‚\"", "\"ą\"", "",
                    false},
         HeaderCase{"no_text", "", 1, "", "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(HeaderInfo, NullTextClearsEverything) {
     TsongInfo info{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("d"), true};

@@ -83,8 +83,8 @@ TEST(SongTimerTest, MovesOnAtTheTickThatPassesTheLimit) {
         {"jump off: the clock runs past the limit", "0:03", false, -1, true, 0},
         {"TIME 0:03.5 ends at 4 s", "5:00", true, 3500, true, 4},
         {"TIME 02:34.02 ends at 155 s", "5:00", true, 154020, true, 155},
-        {"TIME 0:04 exactly ends at 4 s", "5:00", true, 4000, true, 4},
-        {"TIME longer than the limit plays whole", "0:03", true, 10000, true, 10},
+        {"TIME 0:04 exactly ends one tick after", "5:00", true, 4000, true, 5},
+        {"TIME longer than the limit plays whole", "0:03", true, 10000, true, 11},
         {"without TIME the limit holds", "0:03", true, -1, true, 4},
         {"a zero TIME is no length", "0:03", true, 0, true, 4},
         {"own length switched off", "0:03", true, 10000, false, 4},
@@ -136,7 +136,7 @@ TEST(SongTimerTest, ASubsongStepCountsItsOwnLengthFromTheStep) {
     rig.timer.songLoaded(60000);
     rig.timer.ResetSongClock();
     EXPECT_EQ(rig.ticksUntilMove(2), 0);
-    rig.timer.subsongSelected(3000);
+    rig.timer.subsongSelected(2500);
     EXPECT_EQ(rig.ticksUntilMove(10), 3);
     EXPECT_EQ(rig.moves, 1);
 

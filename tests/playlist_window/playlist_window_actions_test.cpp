@@ -118,12 +118,15 @@ TEST_F(PlaylistActions, ASingleClickOnlySelects) {
 
 TEST_F(PlaylistActions, MenusShowTheirItemsWithTheHandlerlessOnesGreyed) {
     showWindow();
+    EXPECT_EQ(itemsOf(menu("plMenu")),
+              (QStringList{QStringLiteral("Play item|Enter|1"), QStringLiteral("-"),
+                           QStringLiteral("Remove item(s)|Del|1"),
+                           QStringLiteral("Crop files|Ctrl+Del|0")}));
     EXPECT_EQ(
-        itemsOf(menu("plMenu")),
-        (QStringList{"Play item|Enter|1", "-", "Remove item(s)|Del|1", "Crop files|Ctrl+Del|0"}));
-    EXPECT_EQ(itemsOf(menu("RemMenu")),
-              (QStringList{"Remove all Dead files||0", "Physicaly remove selected file(s)||0", "-",
-                           "Remove all||1", "Crop files|Ctrl+Del|0"}));
+        itemsOf(menu("RemMenu")),
+        (QStringList{QStringLiteral("Remove all Dead files||0"),
+                     QStringLiteral("Physicaly remove selected file(s)||0"), QStringLiteral("-"),
+                     QStringLiteral("Remove all||1"), QStringLiteral("Crop files|Ctrl+Del|0")}));
 }
 
 TEST_F(PlaylistActions, RightClickOpensThePopupMenuAndRemOpensItsMenu) {
@@ -176,7 +179,7 @@ TEST_F(PlaylistActions, TheButtonStripHoldsItsThreeButtonsAtTheirPlaces) {
     showWindow();
     const std::pair<const char*, int> expected[] = {
         {"SpeedButton2", 5}, {"SpeedButton3", 32}, {"SpeedButton4", 221}};
-    const QStringList captions{"ADD", "REM", "SAV"};
+    const QStringList captions{QStringLiteral("ADD"), QStringLiteral("REM"), QStringLiteral("SAV")};
     int i = 0;
     for (const auto& [name, x] : expected) {
         QAbstractButton* b = button(name);

@@ -30,7 +30,7 @@ bool contains(const QImage& image, QColor colour) {
 }
 
 class PlaylistDrawing : public PlaylistWindowTest {
-  protected:
+protected:
     QImage grabRow(int row) {
         QListView* view = window_->listView();
         const QImage all = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -20,7 +20,7 @@ QList<QByteArray> namesOf(const PlaylistModel& model) {
 }
 
 class PlaylistDrop : public PlaylistWindowTest {
-  protected:
+protected:
     void SetUp() override {
         PlaylistWindowTest::SetUp();
         QObject::connect(window_.get(), &PlaylistWindow::playEntry,

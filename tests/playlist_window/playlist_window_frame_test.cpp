@@ -86,7 +86,7 @@ TEST(ResizeZones, ResizedGeometryMovesTheZonesEdgesAndKeepsTheMinimum) {
 }
 
 class PlaylistFrame : public PlaylistWindowTest {
-  protected:
+protected:
     void drag(QPoint from, QPoint by) {
         mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
         mouse(QEvent::MouseMove, from + by / 2, Qt::LeftButton);

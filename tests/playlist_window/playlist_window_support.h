@@ -26,7 +26,7 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
 namespace nebrik::test {
 
 class PlaylistWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(tempDir_.isValid());
         savedDataHome_ = qgetenv("XDG_DATA_HOME");
@@ -103,7 +103,7 @@ class PlaylistWindowTest : public ::testing::Test {
     QItemSelectionModel selection_{&model_};
     std::unique_ptr<PlaylistWindow> window_;
 
-  private:
+private:
     QByteArray savedDataHome_;
     bool hadDataHome_ = false;
     int timestampMs_ = 1000;

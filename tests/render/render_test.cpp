@@ -298,7 +298,8 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
         EXPECT_FALSE(fs::exists(out));
         std::vector<fs::path> left = filesLeft();
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<fs::path>{empty, text, fifo})) << "nothing half-written remains";
+        EXPECT_EQ(left, (std::vector<fs::path>{empty, text, fifo}))
+            << "nothing half-written remains";
     }
     EXPECT_TRUE(fs::exists(demo)) << "the input is never replaced";
 }

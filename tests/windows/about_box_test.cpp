@@ -46,10 +46,9 @@ TEST(AboutBox, NamesTheLibrariesWithTheirRunTimeVersions) {
     const QString sdlVersion =
         QStringLiteral("%1.%2.%3").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
     EXPECT_EQ(lines[0], QStringLiteral("Used:"));
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^  - libgme v \\d+\\.\\d+\\.\\d+$"))
-            .match(lines[1])
-            .hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^  - libgme v \\d+\\.\\d+\\.\\d+$"))
+                    .match(lines[1])
+                    .hasMatch())
         << qPrintable(lines[1]);
     EXPECT_EQ(lines[2], QStringLiteral("  - SDL v ") + sdlVersion);
     EXPECT_EQ(lines[3], QStringLiteral("  - Qt v ") + QLatin1String(qVersion()));

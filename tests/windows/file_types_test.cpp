@@ -136,7 +136,7 @@ TEST_F(RegistrationTest, TheDesktopEntryPassesTheValidator) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (program.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
     for (const QString& entry :
-         {folders.dataHome + QStringLiteral("/applications/nebrik.desktop"),
+         {QString(folders.dataHome + QStringLiteral("/applications/nebrik.desktop")),
           QStringLiteral(NEBRIK_SOURCE_DIR "/resources/desktop/nebrik.desktop")}) {
         SCOPED_TRACE(entry.toStdString());
         QProcess validate;

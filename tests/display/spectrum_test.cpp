@@ -17,7 +17,7 @@ constexpr int kWidth = 96, kHeight = 45, kLeftMargin = 10;
 const QRgb kSilver = qRgb(192, 192, 192);
 
 class SpectrumTest : public ::testing::Test {
-  protected:
+protected:
     SpectrumTest() : spectrum(kWidth, kHeight) {
         spectrum.PeakMarkColor = QColor(kSilver);
         fft.fill(0.0f);

@@ -165,8 +165,8 @@ TEST(DataPathsTest, BesideTheExecutableFirstThenTheInstalledDataFolder) {
     const QString bin = QString::fromStdString(test::binPath(""));
     const QStringList candidates = DataFileCandidates(QStringLiteral("skin/x.bmp"));
     ASSERT_EQ(candidates.size(), 2);
-    EXPECT_EQ(candidates[0], QDir::cleanPath(bin + "/skin/x.bmp"));
-    EXPECT_EQ(candidates[1], QDir::cleanPath(bin + "/../share/nebrik/skin/x.bmp"));
+    EXPECT_EQ(candidates[0], QDir::cleanPath(bin + QStringLiteral("/skin/x.bmp")));
+    EXPECT_EQ(candidates[1], QDir::cleanPath(bin + QStringLiteral("/../share/nebrik/skin/x.bmp")));
     EXPECT_EQ(FindDataFile(QStringLiteral("skin/x.bmp")), candidates[0]);  // found nowhere
 
     // A file only in the installed layout is found there.

@@ -140,7 +140,7 @@ TEST(PlaylistModel, ListsBeyond65536EntriesPlayEveryEntryOncePerCycle) {
 // Applies the model's change signals to a copy of its rows: if the signals tell the truth, the
 // copy ends up equal to the model.
 class ModelMirror {
-  public:
+public:
     explicit ModelMirror(PlaylistModel& model) : model_(model), rows_(namesOf(model)) {
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
                          [this](const QModelIndex&, int first, int last) {
@@ -159,7 +159,7 @@ class ModelMirror {
     }
     const QList<QByteArray>& rows() const { return rows_; }
 
-  private:
+private:
     void checkCount() const { EXPECT_EQ(rows_.size(), model_.Count()); }
     PlaylistModel& model_;
     QList<QByteArray> rows_;

@@ -17,7 +17,7 @@ QImage region(const QImage& image, QRect rect) {
 }
 
 class PlayerFaceTest : public ::testing::Test {
-  protected:
+protected:
     PlayerFaceTest() {
         face.show();
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -67,6 +67,38 @@ TEST_F(PlayerFaceTest, ChildrenSitWhereTheWindowExpectsThem) {
     EXPECT_EQ(face.volumeBar()->minValue(), 0);
     EXPECT_EQ(face.volumeBar()->maxValue(), 100);
     EXPECT_EQ(face.volumeBar()->step(), 10);
+}
+
+// The table the end-to-end tests click by names the places the parts really have.
+TEST_F(PlayerFaceTest, TheFaceTableNamesWhereEachPartSits) {
+    face.show();
+    EXPECT_EQ(face.size(), face::kSize);
+    struct Case {
+        QWidget* widget;
+        QRect place;
+    };
+    const Case cases[] = {
+        {face.closeB(), face::kCloseButton},
+        {face.aboutB(), face::kAboutButton},
+        {face.infoB(), face::kInfoButton},
+        {face.paintFrame(), face::kAnalyserBox},
+        {face.volumeBar(), face::kVolumeBar},
+        {face.prevB(), face::kPrevButton},
+        {face.startB(), face::kStartButton},
+        {face.stopB(), face::kStopButton},
+        {face.nextB(), face::kNextButton},
+        {face.loadB(), face::kLoadButton},
+        {face.effectsB(), face::kEffectsKey},
+        {face.playLB(), face::kPlayListKey},
+        {face.effectButton(0), QRect(face::kEffectKeys.topLeft(), face::kEffectKeySize)},
+    };
+    for (const Case& c : cases) {
+        const QRect onFace(c.widget->mapTo(&face, QPoint(0, 0)), c.widget->size());
+        EXPECT_EQ(onFace, c.place) << c.widget->objectName().toStdString();
+    }
+    const QWidget* lastKey = face.effectButton(PlayerFace::kEffectCount - 1);
+    EXPECT_EQ(QRect(lastKey->mapTo(&face, QPoint(0, 0)), lastKey->size()).right(),
+              face::kEffectKeys.right());
 }
 
 TEST_F(PlayerFaceTest, EffectKeysAreSevenIndependentToggles) {

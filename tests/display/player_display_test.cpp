@@ -15,7 +15,7 @@ QImage region(const QImage& image, int x, int y, QSize size) {
 }
 
 class PlayerDisplayTest : public ::testing::Test {
-  protected:
+protected:
     const TdmData& data = TdmData::shared();
     PlayerDisplay display{data};
 
@@ -138,7 +138,8 @@ TEST_F(PlayerDisplayTest, ShortOrEmptyTitleLeavesBlankCells) {
 }
 
 TEST_F(PlayerDisplayTest, FirstLetterOfTheInitialTitleEntersAtTheRightEndAfterTwoSteps) {
-    ASSERT_EQ(display.MarqueeText, QString(30, QLatin1Char(' ')) + " Nebrik v 1.73 by Dovan");
+    ASSERT_EQ(display.MarqueeText,
+              QString(30, QLatin1Char(' ')) + QStringLiteral(" Nebrik v 1.73 by Dovan"));
     display.DrawMarquee();
     for (int i = 0; i < 30; ++i) EXPECT_EQ(marqueeCell(i), glyph(28)) << i;
     display.StepMarquee();

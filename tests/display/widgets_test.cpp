@@ -46,7 +46,7 @@ void showAndSettle(QWidget* widget) {
 // ---- CaptionBar ----------------------------------------------------------------------------
 
 class CaptionBarTest : public ::testing::Test {
-  protected:
+protected:
     CaptionBarTest() {
         window.resize(200, 60);
         window.move(100, 100);
@@ -148,7 +148,7 @@ TEST_F(CaptionBarTest, DoubleClickIsReportedAndButtonClicksStayWithTheButtons) {
 // ---- PictureButton -------------------------------------------------------------------------
 
 class PictureButtonTest : public ::testing::Test {
-  protected:
+protected:
     PictureButtonTest() {
         window.resize(100, 60);
         button = new PictureButton(&window);
@@ -217,7 +217,7 @@ TEST_F(PictureButtonTest, ClicksOnlyWhileEnabledAndReleasedOverIt) {
 // ---- ImageSlider ---------------------------------------------------------------------------
 
 class ImageSliderTest : public ::testing::Test {
-  protected:
+protected:
     ImageSliderTest() {
         window.resize(120, 40);
         slider = new ImageSlider(&window);

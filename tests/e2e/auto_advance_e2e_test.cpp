@@ -1,0 +1,129 @@
+// The playlist moves on by itself in the real player, heard in the sound it writes: after a
+// stretch of silence, after the song time, and at the song's own length.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <optional>
+
+#include "e2e/AudioMatch.h"
+#include "e2e/PlayerProcess.h"
+#include "playlist/PlaylistFile.h"
+#include "playlist/PlaylistModel.h"
+#include "support/TestPaths.h"
+
+namespace nebrik::test {
+namespace {
+
+constexpr std::size_t kRate = 44100;
+// The Start key, in the main window's client area.
+constexpr int kStartX = 46, kStartY = 97;
+
+struct Entry {
+    const char* tune;
+    int song;  // the subsong the player starts (the file's default)
+};
+
+class AutoAdvanceE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+    }
+    // The default playlist and the settings the player starts with.
+    void prepare(const QList<const char*>& tunes, const QByteArray& settings) {
+        PlaylistModel model;
+        for (const char* name : tunes)
+            model.AddEntry(QByteArray::fromStdString(tunePath(name).string()));
+        QDir().mkpath(env_.path(QStringLiteral("data/nebrik")));
+        ASSERT_TRUE(SavePlaylist(
+            model, QFile::encodeName(env_.path(QStringLiteral("data/nebrik/Nebrik.pla")))));
+        QDir().mkpath(env_.path(QStringLiteral("config/nebrik")));
+        QFile file(env_.path(QStringLiteral("config/nebrik/nebrik.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
+    // Starts the player without an argument and presses Start: the first entry plays.
+    void startFirstEntry() {
+        ASSERT_TRUE(player_.start({}));
+        ASSERT_FALSE(player_.waitForWindow().isEmpty());
+        player_.click(kStartX, kStartY);
+    }
+    // Where in the heard sound the entry's sound begins (searched from `from`), if it plays.
+    static std::optional<std::size_t> startOf(const Pcm& heard, const Entry& entry,
+                                              std::size_t from) {
+        const Pcm ref = renderReference(entry.tune, entry.song, 3.0);
+        const std::optional<std::size_t> refSound = firstSoundFrame(ref);
+        if (!refSound) return std::nullopt;
+        // A stretch well inside the tune, so the start need not be caught exactly.
+        const std::size_t probe = *refSound + kRate / 2;
+        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * std::min(from, heard.size() / 2)),
+                       heard.end());
+        const std::optional<std::size_t> at = findFrames(tail, ref, probe, 4096);
+        if (!at || *at + from < probe) return std::nullopt;
+        return *at + from - (probe - *refSound);
+    }
+
+    PlayerEnvironment env_;
+    PlayerProcess player_{env_};
+};
+
+// Two seconds of tone, then silence: 1 to 1¼ s later (plus what is on its way to the output)
+// the other entry plays.
+TEST_F(AutoAdvanceE2E, SilenceMovesOnToTheNextEntry) {
+    prepare({"shortsilent.sap", "stereo.sap"},
+            "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=0\nUseSongLength=0\n");
+    startFirstEntry();
+    ASSERT_TRUE(player_.waitForAudio(0, 6 * kRate, 30000));
+    const Pcm heard = player_.audio();
+    const std::optional<std::size_t> first = startOf(heard, {"shortsilent.sap", 0}, 0);
+    ASSERT_TRUE(first.has_value()) << "the first entry plays";
+    const std::optional<std::size_t> next = startOf(heard, {"stereo.sap", 0}, *first);
+    ASSERT_TRUE(next.has_value()) << "the next entry follows by itself";
+    // The tone lasts two seconds; the countdown then takes 1 to 1.25 s.
+    const double gapSeconds = double(*next - *first) / kRate - 2.0;
+    EXPECT_GE(gapSeconds, 0.95);
+    EXPECT_LE(gapSeconds, 1.75);
+}
+
+// SongTime 0:03 with the jump option: each entry plays for 3 s and a tick, so three entries are
+// heard in about nine seconds.
+TEST_F(AutoAdvanceE2E, SongTimeMovesThroughThreeEntries) {
+    prepare({"mono3.sap", "stereo.sap", "demo.sap"},
+            "[OPTIONS]\nSongTime=0:03\nJumpTonextSong=1\nSilenceDetection=0\nUseSongLength=0\n");
+    startFirstEntry();
+    ASSERT_TRUE(player_.waitForAudio(0, 11 * kRate, 40000));
+    const Pcm heard = player_.audio();
+    const std::optional<std::size_t> first = startOf(heard, {"mono3.sap", 1}, 0);
+    ASSERT_TRUE(first.has_value());
+    const std::optional<std::size_t> stereo = startOf(heard, {"stereo.sap", 0}, *first);
+    const std::optional<std::size_t> demo = startOf(heard, {"demo.sap", 0}, *first);
+    ASSERT_TRUE(stereo && demo) << "both other entries are heard";
+    std::vector<std::size_t> starts{*first, *stereo, *demo};
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const double playedSeconds = double(starts[i] - starts[i - 1]) / kRate;
+        EXPECT_GE(playedSeconds, 3.0) << "entry " << i;
+        EXPECT_LE(playedSeconds, 4.75) << "entry " << i;
+    }
+}
+
+// A tune whose header gives TIME 00:04.000 plays to its end and is followed by the next entry 4 to
+// 5 s after it starts,
+// long before the song time of five minutes.
+TEST_F(AutoAdvanceE2E, TheSongsOwnLengthEndsIt) {
+    prepare({"timed.sap", "stereo.sap"}, "[OPTIONS]\nJumpTonextSong=1\nUseSongLength=1\n");
+    startFirstEntry();
+    ASSERT_TRUE(player_.waitForAudio(0, 8 * kRate, 30000));
+    const Pcm heard = player_.audio();
+    const std::optional<std::size_t> first = startOf(heard, {"timed.sap", 0}, 0);
+    ASSERT_TRUE(first.has_value());
+    const std::optional<std::size_t> next = startOf(heard, {"stereo.sap", 0}, *first);
+    ASSERT_TRUE(next.has_value()) << "the next entry follows at the song's end";
+    const double playedSeconds = double(*next - *first) / kRate;
+    EXPECT_GE(playedSeconds, 4.0);
+    EXPECT_LE(playedSeconds, 5.5);
+}
+
+}  // namespace
+}  // namespace nebrik::test

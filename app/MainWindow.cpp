@@ -45,8 +45,7 @@ void MainWindow::FormCreate() {
     if (!sap_.LoadSapLibrary())
         reportError(QStringLiteral("Cannot create the SAP decoder: ") +
                     QString::fromStdString(sap_.lastError()));
-    if (!audio_.init() || !audio_.start())
-        qWarning("nebrik: no sound output: %s", audio_.lastError().c_str());
+    openSoundOutput();
     playlistSelection_ = new QItemSelectionModel(&playlist_, this);
     controller_ = std::make_unique<PlaybackController>(sap_, audio_, this);
     controller_->setPlaylist(&playlistBridge_);
@@ -68,6 +67,25 @@ void MainWindow::FormCreate() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     HideStartupBalloon();
+}
+
+// Without a sound device the player still works (playlist, display, clock); it says so once
+// and opens the output when a device appears.
+void MainWindow::openSoundOutput() {
+    audio::AudioLibrary::Options options;
+    options.deviceOptional = true;
+    if (!audio_.init(options) || !audio_.start())
+        reportError(QStringLiteral("No sound output: ") +
+                    QString::fromStdString(audio_.lastError()));
+    else if (!audio_.hasDevice())
+        reportError(QStringLiteral("No sound output: ") +
+                    QString::fromStdString(audio_.deviceError()));
+}
+
+// A device pulled out or plugged in: the library reopens the output and the song goes on.
+void MainWindow::followSoundDevice() {
+    if (audio_.pollDeviceEvents() == audio::AudioLibrary::DeviceChange::Lost)
+        qWarning("nebrik: the sound device is gone: %s", audio_.deviceError().c_str());
 }
 
 // Written at every start, so a moved program is found again; a failure is shown and start-up
@@ -144,6 +162,8 @@ void MainWindow::wireController() {
 }
 
 void MainWindow::wirePresenter() {
+    connect(intake_.get(), &FileIntake::playlistUnreadable, presenter_.get(),
+            &SongPresenter::showError);
     connect(presenter_.get(), &SongPresenter::songShown, this, [this] {
         face_->setMarqueeText(presenter_->MarqueeText());
         face_->setIndicators(presenter_->MonoImageIndex(), presenter_->StereoImageIndex());
@@ -174,6 +194,7 @@ void MainWindow::wireTickers() {
             &MainWindow::songClockTick);
     connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);
     connect(marqueeTicker_.get(), &MarqueeTicker::ticked, this, [this] {
+        followSoundDevice();
         if (songTimer_) songTimer_->marqueeTick(controller_->Playing());
     });
 }
@@ -253,6 +274,7 @@ bool MainWindow::CheckSilence(const float* fft) {
 
 // The clock moves on and the limits apply; the digits follow (drawn only while shown).
 void MainWindow::songClockTick() {
+    controller_->checkRenderFailure();
     if (!songTimer_) return;
     songTimer_->clockTick();
     face_->setSongClockDays(songTimer_->SongClock());

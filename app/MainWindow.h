@@ -100,6 +100,8 @@ private:
     void ShowStartupBalloon();
     void HideStartupBalloon();
     void RegisterFileTypes();
+    void openSoundOutput();
+    void followSoundDevice();
     void buildFace();
     void LoadSkin();
     void wireController();

@@ -32,8 +32,11 @@ void Shutdown::writeSettings() {
 // The list is kept for the next run, then let go.
 void Shutdown::writeDefaultPlaylist() {
     QString error;
-    if (!SavePlaylist(playlist_, kDefaultPlaylistName, &error))
+    QList<QByteArray> leftOut;
+    if (!SavePlaylist(playlist_, kDefaultPlaylistName, &error, &leftOut))
         fail(QStringLiteral("cannot save the default playlist: ") + error);
+    else if (!leftOut.isEmpty())
+        qWarning("nebrik: the default playlist: %s", qUtf8Printable(LeftOutMessage(leftOut)));
     playlist_.ClearPlaylist();
 }
 

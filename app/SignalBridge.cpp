@@ -25,6 +25,7 @@ SignalBridge::SignalBridge(QObject* parent) : QObject(parent) {
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
+        requested_ = true;
         Q_EMIT terminationRequested();
     });
     struct sigaction action {};

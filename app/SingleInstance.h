@@ -5,22 +5,29 @@
 // for the running instance's one-byte answer after it has handled the file. A lock or endpoint
 // left behind by a killed instance does not stop the next start.
 #include <QByteArray>
+#include <QList>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
-class QLocalSocket;
 
 namespace nebrik {
 
 inline constexpr char kInstanceName[] = "Nebrik(c)byDovanofQuorzo";
 
-// Folder holding the lock and the endpoint ($XDG_RUNTIME_DIR, or a private fallback).
-QString instanceDirectory();
-QString instanceEndpointPath();
+// Makes sure `path` is a folder of this user's alone (mode 0700), creating it so when missing.
+// False with the reason when it is anything else: a file, a link, another user's, open to others.
+bool ensurePrivateFolder(const QString& path, QString& error);
+// Folder holding the lock and the endpoint ($XDG_RUNTIME_DIR, or a private fallback under the
+// temporary folder); nothing, with the reason, when the fallback is not private.
+std::optional<QString> instanceDirectory(QString* error = nullptr);
+std::optional<QString> instanceEndpointPath(QString* error = nullptr);
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -30,23 +37,47 @@ public:
     SingleInstance();
     ~SingleInstance() override;
 
+    // False when no private folder for the lock and the endpoint is to be had; this player then
+    // runs on its own, neither handing over nor receiving files (folderError() says why).
+    bool hasSafeFolder() const { return endpoint_.has_value(); }
+    const QString& folderError() const { return folderError_; }
     // True when this process is now the running instance. Works before any QApplication.
     bool claim();
-    // Starts listening for hand-offs (needs the application object). `handler` runs on the GUI
-    // thread for every file handed over; the sender is answered when it returns.
-    bool listen(FileHandler handler);
+    // Starts listening for hand-offs; call it right after the claim, as soon as the application
+    // object exists, so a second start during start-up is not turned away. False with
+    // errorString() when the endpoint cannot be set up.
+    bool listen();
+    QString errorString() const;
+    // `handler` runs on the GUI thread for every file handed over, starting with those that
+    // arrived before it was set (in their order); each sender is answered when it returns.
+    void setFileHandler(FileHandler handler);
+    // Files received and waiting for the handler.
+    bool hasPendingFiles() const { return !pending_.isEmpty(); }
 
 private:
+    struct PendingFile {
+        QByteArray path;
+        QPointer<QLocalSocket> sender;
+    };
     void acceptConnection();
     void readRecord(QLocalSocket* socket);
+    void deliver(const PendingFile& file);
 
-    QLockFile lock_;
+    QString folderError_;
+    std::optional<QString> endpoint_;
+    std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
     FileHandler handler_;
+    QList<PendingFile> pending_;
 };
 
-// The second start's side. Hands `path` (raw bytes) to the running instance when it is an
-// existing regular file and waits for the answer. Never shows a window; returns the exit code.
+// The name a second start sends: relative names are made absolute from its own working folder,
+// since the running instance resolves names in a folder of its own. Raw bytes, not re-encoded.
+QByteArray handOverPath(const QByteArray& argument);
+
+// The second start's side. Hands the file (raw bytes, made absolute) to the running instance
+// when it is an existing regular file and waits for the answer. Never shows a window; returns
+// the exit code.
 int handOverToRunningInstance(int argc, char** argv);
 
 }  // namespace nebrik

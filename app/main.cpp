@@ -15,10 +15,23 @@
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
     nebrik::SingleInstance instance;
-    if (!instance.claim()) return nebrik::handOverToRunningInstance(argc, argv);
+    if (instance.hasSafeFolder() && !instance.claim())
+        return nebrik::handOverToRunningInstance(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
+    // Both before the first window or box: a second start or a signal during start-up must not
+    // be lost. Hand-offs wait in the instance until the windows exist.
+    nebrik::SignalBridge signalBridge;
+    QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &app, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    if (!instance.hasSafeFolder())
+        qWarning("nebrik: running on its own, without handing over or receiving files: %s",
+                 qUtf8Printable(instance.folderError()));
+    else if (!instance.listen())
+        qWarning("nebrik: files from a second start cannot be received: %s",
+                 qUtf8Printable(instance.errorString()));
     // Closing the main window ends the program, whatever other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);
     // A malformed song time ends start-up before any window exists, so nothing is saved over the
@@ -49,14 +62,20 @@ int main(int argc, char** argv) {
                      });
     nebrik::TNebrikConfig preferences;
     mainWindow.setPreferencesWindow(&preferences);
-    nebrik::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &nebrik::SignalBridge::terminationRequested, &mainWindow,
                      &QWidget::close);
     // The desktop session ending quits without closing the window: the same shutdown runs.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow, &QWidget::close);
     mainWindow.LoadSettings(settings.settings);
-    instance.listen([&mainWindow](const QByteArray& path) { mainWindow.intake().handOver(path); });
-    mainWindow.intake().openAtStart(argc > 1 ? QByteArray(argv[1]) : QByteArray(), argc > 1);
+    // A signal during start-up: the list read from the default playlist is what gets saved.
+    const bool hasArgument = argc > 1 && !signalBridge.requested();
+    mainWindow.intake().openAtStart(hasArgument ? QByteArray(argv[1]) : QByteArray(), hasArgument);
+    if (signalBridge.requested()) {
+        mainWindow.close();
+        return 0;
+    }
+    instance.setFileHandler(
+        [&mainWindow](const QByteArray& path) { mainWindow.intake().handOver(path); });
     mainWindow.show();
     return app.exec();
 }

@@ -51,6 +51,9 @@ struct AudioLibrary::Impl {
     std::array<float, FftAnalyser::kWindowSamples> spectrumSamples{};
 
     SdlOutput output;
+    std::string deviceError;
+    bool eventsStarted = false;
+    bool outputRunning = false;  // start() was called and stop() not since: the device plays
     std::thread mixThread;
     std::atomic<bool> quitMixing{false};
     SDL_sem* wakeMixer = nullptr;
@@ -100,7 +103,16 @@ struct AudioLibrary::Impl {
     bool startDeviceAndThread() {
         wakeMixer = SDL_CreateSemaphore(0);
         if (!wakeMixer) return fail(std::string("Cannot create a semaphore: ") + SDL_GetError());
-        if (!output.open(options.deviceBufferFrames, &Impl::onDevice, this, lastError)) {
+        // Device hot-plug arrives as SDL events, which need SDL's event queue. SDL must leave
+        // SIGINT and SIGTERM to the program, which closes down in order on them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+        deviceError.clear();
+        if (!output.open(options.deviceBufferFrames, &Impl::onDevice, this, deviceError) &&
+            !options.deviceOptional) {
+            lastError = deviceError;
+            output.close();
+            stopEvents();
             SDL_DestroySemaphore(wakeMixer);
             wakeMixer = nullptr;
             return false;
@@ -110,8 +122,14 @@ struct AudioLibrary::Impl {
         return true;
     }
 
+    void stopEvents() {
+        if (eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        eventsStarted = false;
+    }
+
     void stopDeviceAndThread() {
         output.close();  // after this the device callback never runs again
+        stopEvents();
         if (mixThread.joinable()) {
             quitMixing.store(true, std::memory_order_release);
             wake();
@@ -128,6 +146,7 @@ struct AudioLibrary::Impl {
         mixer->setPlaying(nullptr, true);
         mixer->setRunning(false);
         waitForBlockInProgress();
+        outputRunning = false;
         output.setPaused(true);  // returns once the callback is not running
         mixer->dropStaleBlocks();
     }
@@ -186,6 +205,7 @@ bool AudioLibrary::start() {
     // A block the mixing thread was finishing as stop() came may still be queued.
     d.dropStaleBlocks();
     d.mixer->setRunning(true);
+    d.outputRunning = true;
     d.output.setPaused(false);
     d.wake();
     return true;
@@ -349,6 +369,34 @@ std::size_t AudioLibrary::renderMix(std::int16_t* out, std::size_t frames) {
     return frames;
 }
 
+bool AudioLibrary::hasDevice() const { return impl_->output.isOpen(); }
+
+const std::string& AudioLibrary::deviceError() const { return impl_->deviceError; }
+
+AudioLibrary::DeviceChange AudioLibrary::pollDeviceEvents() {
+    Impl& d = *impl_;
+    if (!d.initialised || !d.options.openDevice || !d.eventsStarted) return DeviceChange::None;
+    bool oursRemoved = false;
+    bool added = false;
+    SDL_Event events[16];
+    for (int got; (got = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_AUDIODEVICEADDED,
+                                        SDL_AUDIODEVICEREMOVED)) > 0;) {
+        for (int i = 0; i < got; ++i) {
+            const SDL_AudioDeviceEvent& event = events[i].adevice;
+            if (event.iscapture != 0) continue;
+            if (event.type == SDL_AUDIODEVICEREMOVED && event.which == d.output.deviceId())
+                oursRemoved = true;
+            if (event.type == SDL_AUDIODEVICEADDED) added = true;
+        }
+    }
+    if (!oursRemoved && !(added && !d.output.isOpen())) return DeviceChange::None;
+    d.deviceError.clear();
+    if (!d.output.reopen(d.deviceError)) return DeviceChange::Lost;
+    // The ring still holds what was mixed; the new device takes it from there.
+    d.output.setPaused(!d.outputRunning);
+    return DeviceChange::Reopened;
+}
+
 const std::string& AudioLibrary::lastError() const { return impl_->lastError; }
 
 AudioLibrary::Usage AudioLibrary::usage() const {
@@ -358,6 +406,7 @@ AudioLibrary::Usage AudioLibrary::usage() const {
     for (const auto& stream : d.streams) result.effects += stream->effects().size();
     result.retiredPending = d.reclaimer ? d.reclaimer->pending() : 0;
     result.underruns = d.mixer ? d.mixer->underruns() : 0;
+    result.outputDevice = d.output.deviceId();
     return result;
 }
 

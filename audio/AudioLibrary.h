@@ -23,7 +23,13 @@ public:
         bool openDevice = true;         // false: no SDL device; drive the mix with renderMix()
         int deviceBufferFrames = 1024;  // SDL device buffer
         int ringFrames = 2048;          // mixing thread -> device ring
+        // With openDevice: a device that cannot be opened does not fail init. The library then
+        // runs without sound (deviceError() says why) until pollDeviceEvents() finds one.
+        bool deviceOptional = false;
     };
+
+    // What pollDeviceEvents() did.
+    enum class DeviceChange { None, Reopened, Lost };
 
     AudioLibrary();
     ~AudioLibrary();  // frees everything (as free())
@@ -73,6 +79,14 @@ public:
 
     const std::string& lastError() const;
 
+    // Whether sound reaches a device now; when not, why (empty while one is open).
+    bool hasDevice() const;
+    const std::string& deviceError() const;
+    // Takes SDL's device events (call it on a periodic tick): when the output device is gone (a
+    // headset pulled out) or a device appears while none is open, the output is opened again on
+    // the default device. Streams, effects and what was mixed stay: the song goes on where it was.
+    DeviceChange pollDeviceEvents();
+
     // What the library holds right now (for tests and benchmarks): live streams, effects on
     // them, objects waiting until the mixing thread has let go of them, and the device buffers
     // since init that came up short (partly silence) while a stream was playing.
@@ -81,6 +95,7 @@ public:
         std::size_t effects = 0;
         std::size_t retiredPending = 0;
         std::uint64_t underruns = 0;
+        std::uint32_t outputDevice = 0;  // SDL's id of the open device; 0 when none
     };
     Usage usage() const;
 

@@ -17,12 +17,25 @@ bool SdlOutput::open(int bufferFrames, Callback callback, void* user, std::strin
     subsystemStarted_ = true;
     callback_ = callback;
     user_ = user;
+    bufferFrames_ = bufferFrames;
+    return openDevice(error);
+}
 
+bool SdlOutput::reopen(std::string& error) {
+    if (!subsystemStarted_) {
+        error = "SDL audio is not started";
+        return false;
+    }
+    closeDevice();
+    return openDevice(error);
+}
+
+bool SdlOutput::openDevice(std::string& error) {
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kChannels;
-    wanted.samples = static_cast<Uint16>(bufferFrames);
+    wanted.samples = static_cast<Uint16>(bufferFrames_);
     wanted.callback = &SdlOutput::onAudio;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -30,17 +43,20 @@ bool SdlOutput::open(int bufferFrames, Callback callback, void* user, std::strin
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
         error = std::string("Cannot open the sound device: ") + SDL_GetError();
-        close();
         return false;
     }
     return true;
 }
 
-void SdlOutput::close() {
+void SdlOutput::closeDevice() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
+}
+
+void SdlOutput::close() {
+    closeDevice();
     if (subsystemStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystemStarted_ = false;

@@ -16,10 +16,15 @@ public:
     SdlOutput(const SdlOutput&) = delete;
     SdlOutput& operator=(const SdlOutput&) = delete;
 
-    // Opens the default device, paused. False with `error` set when it cannot.
+    // Opens the default device, paused. False with `error` set when it cannot; SDL audio then
+    // stays started when it could be, so that a device appearing later is reported.
     bool open(int bufferFrames, Callback callback, void* user, std::string& error);
+    // Closes the device (if any) and opens the default one again with the same settings, paused:
+    // after a device was pulled out or one appeared.
+    bool reopen(std::string& error);
     // Waits for a running callback to return, so after close() it is never called again.
     void close();
+    std::uint32_t deviceId() const { return device_; }
     void setPaused(bool paused);
     // Holds the callback off (it waits at most for the holder's few instructions).
     void lockCallback();
@@ -29,7 +34,11 @@ public:
 private:
     static void onAudio(void* self, std::uint8_t* stream, int lengthBytes);
 
+    bool openDevice(std::string& error);
+    void closeDevice();
+
     std::uint32_t device_ = 0;
+    int bufferFrames_ = 0;
     bool subsystemStarted_ = false;
     Callback callback_ = nullptr;
     void* user_ = nullptr;

@@ -35,7 +35,7 @@ struct FileBytes {
 };
 
 std::string cannotOpen(const char* path, int error) {
-    return std::string("Cannot open file ") + path + ": " + std::generic_category().message(error);
+    return std::string("Cannot open file ") + path + ": " + fileErrorText(error);
 }
 
 FileBytes readSapFile(const char* path) {
@@ -45,6 +45,8 @@ FileBytes readSapFile(const char* path) {
         result.error = std::string("Not a SAP file: ") + path + " is far too large";
     } else if (file.error != 0) {
         result.error = cannotOpen(path, file.error);
+    } else if (file.bytes.empty()) {
+        result.error = std::string("Not a SAP file: ") + path + " is empty";
     }
     result.bytes = std::move(file.bytes);
     return result;
@@ -117,6 +119,10 @@ struct SapLibrary::Impl {
     static constexpr int kBusy = 2;
     std::atomic<int> state{0};
     EmuPtr emu;
+    // Set by the audio thread when the emulation stops while it renders. The reason is one of
+    // the decoder's static texts, so the pointer stays valid after the emulator is gone.
+    std::atomic<bool> renderFailed{false};
+    std::atomic<const char*> renderFailure{nullptr};
 
     // Control-thread state.
     bool created = false;
@@ -127,6 +133,8 @@ struct SapLibrary::Impl {
     std::string headerText;
     std::string lastError;
     std::string lastWarning;
+    bool songFailed = false;
+    int currentSong = 0;
 
     void lockOutRenderer() {
         state.fetch_or(kBusy, std::memory_order_acq_rel);
@@ -138,6 +146,7 @@ struct SapLibrary::Impl {
     void replaceEmulator(EmuPtr next) {
         lockOutRenderer();
         emu.swap(next);
+        renderFailed.store(false, std::memory_order_relaxed);
         letRendererIn();
         next.reset();
     }
@@ -204,6 +213,8 @@ const TSapMusicInfo* SapLibrary::sapLoadMusicFile(const char* path) {
         return d.failLoad(emulation.error);
     }
     d.replaceEmulator(std::move(emulation.emu));
+    d.songFailed = false;
+    d.currentSong = header.defaultSong;
     d.image = std::move(image);
     d.songCount = header.songCount;
     d.songLengthsMs = header.songLengthsMs;
@@ -226,9 +237,22 @@ void SapLibrary::sapPlaySong(std::int32_t song) {
     const int playable = std::clamp(song, 0, d.songCount - 1);
     std::string warnings;
     Emulation emulation = createEmulation(d.image, playable, warnings);
+    d.songFailed = !emulation.emu;
+    d.currentSong = playable;
     d.lastWarning =
         emulation.emu ? warnings : "Song " + std::to_string(playable + 1) + ": " + emulation.error;
     d.replaceEmulator(std::move(emulation.emu));
+}
+
+bool SapLibrary::songFailed() const { return impl_->songFailed; }
+
+bool SapLibrary::takeRenderFailure(std::string& why) {
+    Impl& d = *impl_;
+    if (!d.renderFailed.exchange(false, std::memory_order_acquire)) return false;
+    const char* reason = d.renderFailure.load(std::memory_order_relaxed);
+    why = "Song " + std::to_string(d.currentSong + 1) +
+          ": This SAP file cannot be played: " + (reason ? reason : "the emulation stopped");
+    return true;
 }
 
 void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept {
@@ -236,10 +260,19 @@ void SapLibrary::sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noex
     Impl& d = *impl_;
     const int before = d.state.fetch_or(Impl::kRendering, std::memory_order_acq_rel);
     if ((before & Impl::kBusy) == 0 && d.emu) {
+        Music_Emu* emu = d.emu.get();
         for (std::int32_t done = 0; done < frames;) {
             const std::int32_t chunk = std::min(frames - done, kRenderChunkFrames);
-            gme_play(d.emu.get(), chunk * kChannels, buffer + std::size_t(done) * kChannels);
+            const gme_err_t error =
+                gme_play(emu, chunk * kChannels, buffer + std::size_t(done) * kChannels);
             done += chunk;
+            // An endless track only ends when the emulated CPU stops; the GUI learns it from
+            // the flag (the check neither allocates nor waits).
+            if ((error || gme_track_ended(emu)) &&
+                !d.renderFailed.load(std::memory_order_relaxed)) {
+                d.renderFailure.store(error ? error : gme_warning(emu), std::memory_order_relaxed);
+                d.renderFailed.store(true, std::memory_order_release);
+            }
         }
     } else {
         std::memset(buffer, 0, static_cast<std::size_t>(frames) * kChannels * sizeof *buffer);

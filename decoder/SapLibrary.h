@@ -48,6 +48,13 @@ public:
     // loaded or the decoder is busy. Real-time safe.
     void sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept;
 
+    // True when the current subsong cannot play: sapPlaySong found it crashing the emulator
+    // (lastWarning() says why). Cleared by a load or a subsong that plays.
+    bool songFailed() const;
+    // The mixing thread only flags a tune that stops the emulation while it plays; the control
+    // thread asks here on its next tick. True once per failure, with the decoder's reason.
+    bool takeRenderFailure(std::string& why);
+
     // The 0-based subsong's own length in milliseconds as the file's TIME lines give it; -1 when
     // the file gives none (or an unreadable one) or nothing is loaded.
     std::int32_t songLengthMs(std::int32_t song) const;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QtDebug>
 
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
@@ -14,13 +15,17 @@ namespace nebrik {
 
 FileIntake::FileIntake(PlaybackController& controller, PlaylistModel& playlist,
                        QItemSelectionModel* selection)
-    : controller_(controller), playlist_(playlist), selection_(selection), folders_(playlist) {}
+    : QObject(nullptr),
+      controller_(controller),
+      playlist_(playlist),
+      selection_(selection),
+      folders_(playlist) {}
 
+// A playlist on the command line that cannot be read leaves the default playlist in its place,
+// so the list written back at exit is still the user's own.
 void FileIntake::openAtStart(const QByteArray& argument, bool hasArgument) {
-    if (hasArgument && isExistingRegularFile(argument.constData())) {
-        replacePlaylistWith(argument);
+    if (hasArgument && isExistingRegularFile(argument.constData()) && replacePlaylistWith(argument))
         return;
-    }
     const QByteArray defaultPlaylist = defaultPlaylistPath();
     if (isExistingRegularFile(defaultPlaylist.constData()))
         AppendPlaylistFile(defaultPlaylist, playlist_);
@@ -38,19 +43,31 @@ void FileIntake::AddToPlaylist(const QByteArray& fileName, bool clearFirst) {
 }
 
 void FileIntake::handOver(const QByteArray& path) {
-    if (isExistingRegularFile(path.constData())) replacePlaylistWith(path);
+    if (isExistingRegularFile(path.constData())) (void)replacePlaylistWith(path);
 }
 
 // A playlist replaces the list and leaves playback alone; any other file is played at once.
-void FileIntake::replacePlaylistWith(const QByteArray& path) {
+bool FileIntake::replacePlaylistWith(const QByteArray& path) {
+    if (isPlaylistName(QByteArrayView(path))) return replaceListWithPlaylist(path);
     playlist_.ClearPlaylist();
-    if (isPlaylistName(QByteArrayView(path))) {
-        AppendPlaylistFile(path, playlist_);
-        return;
-    }
     playlist_.AddEntry(path);
     controller_.LoadSong(path);
     controller_.StartBClick();
+    return true;
+}
+
+// Read first, replace after: a playlist that cannot be read in full must not cost the user the
+// list they have (which the exit would then write over the default playlist).
+bool FileIntake::replaceListWithPlaylist(const QByteArray& path) {
+    PlaylistRead read = ReadPlaylist(path);
+    if (!read.ok()) {
+        qWarning("nebrik: %s", qUtf8Printable(read.error));
+        Q_EMIT playlistUnreadable(read.error);
+        return false;
+    }
+    playlist_.ClearPlaylist();
+    playlist_.AddEntries(std::move(read.entries));
+    return true;
 }
 
 void FileIntake::dropFiles(const QList<QByteArray>& paths) {

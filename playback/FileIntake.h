@@ -4,6 +4,8 @@
 // GUI thread only.
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QString>
 
 #include "playlist/FolderIntake.h"
 #include "playlist/LastOpenFolder.h"
@@ -15,7 +17,8 @@ namespace nebrik {
 class PlaybackController;
 class PlaylistModel;
 
-class FileIntake {
+class FileIntake : public QObject {
+    Q_OBJECT
 public:
     // `selection` is the playlist view's selection (the drop handler plays its topmost row).
     FileIntake(PlaybackController& controller, PlaylistModel& playlist,
@@ -40,8 +43,14 @@ public:
     FolderIntake& folderIntake() { return folders_; }
     LastOpenFolder& openFolder() { return openFolder_; }
 
+Q_SIGNALS:
+    // A playlist from outside could not be read; the list and playback stayed as they were.
+    void playlistUnreadable(const QString& why);
+
 private:
-    void replacePlaylistWith(const QByteArray& path);
+    // False when `path` is a playlist that cannot be read; nothing changed then.
+    bool replacePlaylistWith(const QByteArray& path);
+    bool replaceListWithPlaylist(const QByteArray& path);
     void addDroppedFiles(const QList<QByteArray>& paths);
     int topmostSelectedRow() const;
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "playback/HeaderText.h"
+
 namespace nebrik {
 namespace {
 
@@ -22,15 +24,26 @@ QList<QByteArray> splitHeaderLines(const char* text) {
 }
 
 // The line without its first `cut` characters (and `trimEnd` from its end); empty when shorter.
-QString cutLine(const QByteArray& line, qsizetype cut, qsizetype trimEnd = 0) {
+// The line is decoded first, so a multi-byte character is never cut in half.
+QString cutLine(const QString& line, qsizetype cut, qsizetype trimEnd = 0) {
     if (line.size() <= cut + trimEnd) return {};
-    return QString::fromUtf8(line.mid(cut, line.size() - cut - trimEnd));
+    return line.mid(cut, line.size() - cut - trimEnd);
+}
+
+// One encoding for the whole header: a file is written in one.
+QList<QString> decodedLines(const char* text) {
+    const QList<QByteArray> raw = splitHeaderLines(text);
+    const bool utf8 = text != nullptr && isValidUtf8(QByteArrayView(text));
+    QList<QString> lines;
+    for (const QByteArray& line : raw)
+        lines.append(utf8 ? QString::fromUtf8(line) : fromWindows1250(line));
+    return lines;
 }
 
 }  // namespace
 
 void fillSongInfo(TsongInfo& info, const char* headerText, std::uint32_t stereo) {
-    const QList<QByteArray> lines = splitHeaderLines(headerText);
+    const QList<QString> lines = decodedLines(headerText);
     info = TsongInfo{};
     if (!lines.isEmpty()) {
         info.Author = cutLine(lines[0], 7);

@@ -25,6 +25,7 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
         return;
     }
     loadError_.clear();
+    songError_.clear();
     loadWarning_ = QString::fromStdString(sap_.lastWarning());
     int current = info->DefaultSong;
     int last = info->SongCount == -1 ? 0 : info->SongCount - 1;
@@ -41,6 +42,7 @@ void PlaybackController::LoadSong(const QByteArray& fileName) {
 // A file the decoder refuses leaves nothing of the previous song behind: the fields are
 // cleared, the error is kept for the title, and Start stays idle until another file loads.
 void PlaybackController::applyLoadFailure(const QByteArray& fileName) {
+    songError_.clear();
     loadError_ = QString::fromStdString(sap_.lastError());
     if (loadError_.isEmpty())
         loadError_ = QStringLiteral("Cannot play ") + QFile::decodeName(fileName);
@@ -58,8 +60,24 @@ void PlaybackController::SelectSong(int step) {
     setTransport(startEnabled_, subsong_.prevEnabled(), subsong_.nextEnabled());
     if (step != 0) {
         sap_.sapPlaySong(subsong_.CurrentSong);
+        const bool failed = sap_.songFailed();
+        if (!failed) songError_.clear();
         Q_EMIT subsongSelected(subsong_.CurrentSong);
+        if (failed) applySongFailure(QString::fromStdString(sap_.lastWarning()));
     }
+}
+
+void PlaybackController::checkRenderFailure() {
+    std::string why;
+    if (sap_.takeRenderFailure(why)) applySongFailure(QString::fromStdString(why));
+}
+
+// Nothing would be heard while the clock ran on: the output stops and the reason is kept for
+// the title; Start refuses this subsong until another one or another file is chosen.
+void PlaybackController::applySongFailure(const QString& message) {
+    if (playing_) StopBClick();
+    songError_ = message;
+    Q_EMIT songFailed(songError_);
 }
 
 void PlaybackController::StartBClick() {
@@ -68,7 +86,7 @@ void PlaybackController::StartBClick() {
         if (first.isEmpty()) return;
         LoadSong(first);
     }
-    if (!loadError_.isEmpty()) return;
+    if (!loadError_.isEmpty() || !songError_.isEmpty()) return;
     ResetSongClock();
     setTimers(true, true);
     audio_.start();

@@ -61,6 +61,13 @@ public:
     const QString& LoadError() const { return loadError_; }
     // What the decoder warned about while loading (empty when nothing).
     const QString& LoadWarning() const { return loadWarning_; }
+    // Why the current subsong cannot play (empty when it can): a subsong change found it
+    // crashing the emulator, or the emulation stopped while it played. Start refuses it until
+    // another subsong or file is chosen.
+    const QString& SongError() const { return songError_; }
+    // The periodic tick's part: a failure the mixing thread flagged since the last tick stops
+    // the output and becomes SongError().
+    void checkRenderFailure();
 
     // Transport state.
     bool Playing() const { return playing_; }
@@ -78,11 +85,13 @@ Q_SIGNALS:
     void songClockChanged(int seconds);
     void subsongSelected(int song);  // a subsong step restarted the file at another subsong
     void loadFailed(const QString& message);
+    void songFailed(const QString& message);  // SongError() was set
 
 private:
     void setTransport(bool start, bool prev, bool next);
     void setTimers(bool analyser, bool clock);
     void applyLoadFailure(const QByteArray& fileName);
+    void applySongFailure(const QString& message);
 
     SapLibrary& sap_;
     audio::AudioLibrary& audio_;
@@ -97,6 +106,7 @@ private:
     QByteArray loadedFile_;
     QString loadError_;
     QString loadWarning_;
+    QString songError_;
 
     bool playing_ = false;
     int volumeLevel_ = 100;

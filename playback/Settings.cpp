@@ -38,19 +38,13 @@ struct FileText {
 
 FileText readFileText(const std::string& path) {
     FileText result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path.c_str());
     if (fd < 0) {
         result.exists = errno != ENOENT;
-        result.error = result.exists ? errno : 0;
+        result.error = result.exists ? (errno == kNotRegularFile ? EINVAL : errno) : 0;
         return result;
     }
     result.exists = true;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return result;
-    }
     char buffer[4096];
     for (;;) {
         const ssize_t n = readRetrying(fd, buffer, sizeof buffer);

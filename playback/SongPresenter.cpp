@@ -21,6 +21,9 @@ SongPresenter::SongPresenter(const PlaybackController& controller, QObject* pare
       marqueeText_(leadBlanks() + kAppTitle),
       caption_(kAppTitle) {
     connect(&controller_, &PlaybackController::songLoaded, this, &SongPresenter::showLoadedSong);
+    connect(&controller_, &PlaybackController::songFailed, this, &SongPresenter::showError);
+    connect(&controller_, &PlaybackController::subsongSelected, this,
+            &SongPresenter::showSelectedSubsong);
 }
 
 void SongPresenter::showLoadedSong() {
@@ -29,7 +32,8 @@ void SongPresenter::showLoadedSong() {
     // A file that cannot play lights neither indicator.
     monoImageIndex_ = failed || stereo ? kMonoDark : kMonoLit;
     stereoImageIndex_ = !failed && stereo ? kStereoLit : kStereoDark;
-    marqueeText_ = failed ? errorMarquee() : songMarquee();
+    marqueeText_ = failed ? errorMarquee(controller_.LoadError()) : songMarquee();
+    showingError_ = failed;
     Q_EMIT songShown();
     refreshCaption();
 }
@@ -45,9 +49,20 @@ QString SongPresenter::songMarquee() const {
     return text;
 }
 
-QString SongPresenter::errorMarquee() const {
-    return leadBlanks() + QStringLiteral("*** ERROR: ") + controller_.LoadError() +
-           QStringLiteral(" ***");
+QString SongPresenter::errorMarquee(const QString& why) {
+    return leadBlanks() + QStringLiteral("*** ERROR: ") + why + QStringLiteral(" ***");
+}
+
+// Stepping away from a subsong that could not play brings the song's title back.
+void SongPresenter::showSelectedSubsong() {
+    if (showingError_ && controller_.LoadError().isEmpty() && controller_.SongError().isEmpty())
+        showLoadedSong();
+}
+
+void SongPresenter::showError(const QString& why) {
+    marqueeText_ = errorMarquee(why);
+    showingError_ = true;
+    Q_EMIT songShown();
 }
 
 void SongPresenter::setRolledUp(bool rolledUp) {

@@ -31,6 +31,9 @@ public:
     // Rolling up shows the song's title in the caption (when there is one); unrolling brings
     // the application title back.
     void setRolledUp(bool rolledUp);
+    // Says in the scrolling title why something from outside was refused ("*** ERROR: ... ***"),
+    // until the next song is shown; the song and its indicators stay as they are.
+    void showError(const QString& why);
 
 Q_SIGNALS:
     void songShown();  // marquee text and indicators are new
@@ -38,8 +41,9 @@ Q_SIGNALS:
 
 private:
     void showLoadedSong();
+    void showSelectedSubsong();
     QString songMarquee() const;
-    QString errorMarquee() const;
+    static QString errorMarquee(const QString& why);
     void refreshCaption();
     void setCaption(const QString& caption);
 
@@ -49,6 +53,7 @@ private:
     int stereoImageIndex_ = kStereoDark;
     QString caption_;
     bool rolledUp_ = false;
+    bool showingError_ = false;
 };
 
 }  // namespace nebrik

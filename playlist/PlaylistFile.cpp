@@ -117,25 +117,26 @@ private:
     bool ended_ = false;
 };
 
-// The playlist's text; entries that cannot be stored are counted and left out.
-QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder, int& skipped) {
+QString systemError(const char* what, const QByteArray& name, int error) {
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromUtf8(what), QFile::decodeName(name),
+             QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// The playlist's text; entries that cannot be stored are left out and named in `leftOut`.
+QByteArray playlistText(const PlaylistModel& model, const QByteArray& folder,
+                        QList<QByteArray>& leftOut) {
     QByteArray text;
-    QByteArray firstSkipped;
     text.reserve(model.Count() * 64);
     for (int row = 0; row < model.Count(); ++row) {
         const QByteArray fileName = model.FileNameAt(row);
         const QByteArray field = pathFieldFor(fileName, folder);
         if (field.isEmpty()) {
-            if (skipped++ == 0) firstSkipped = fileName;
+            leftOut.append(fileName);
             continue;
         }
         text += field;
         text += "|\r\n";  // the short-path field is always empty
-    }
-    if (skipped > 0) {
-        qWarning().noquote() << "Playlist: left out" << skipped
-                             << "entries whose names the file format cannot hold, such as"
-                             << QFile::decodeName(firstSkipped);
     }
     return text;
 }
@@ -181,27 +182,36 @@ QList<QByteArray> parsePlaylistText(QByteArrayView text, const QByteArray& folde
     return parser.finish();
 }
 
-bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
-    if (fileName.isEmpty()) return false;
-    const int fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+PlaylistRead ReadPlaylist(const QByteArray& fileName) {
+    PlaylistRead result;
+    if (fileName.isEmpty()) {
+        result.error = QStringLiteral("No playlist file name given");
+        return result;
+    }
     // A folder, a pipe or a device named *.pla is no playlist (and a device may never end).
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
+    const int fd = openRegularFile(fileName.constData());
+    if (fd < 0) {
+        result.error =
+            QStringLiteral("Cannot read the playlist %1: %2")
+                .arg(QFile::decodeName(fileName), QString::fromLocal8Bit(fileErrorText(errno)));
+        return result;
     }
     PlaylistTextParser parser(playlistFolder(fileName));
     QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
-    bool complete = true;
     for (;;) {
         const ssize_t got = readRetrying(fd, chunk.data(), static_cast<std::size_t>(chunk.size()));
-        if (got < 0) complete = false;
+        if (got < 0) result.error = systemError("Cannot read the playlist", fileName, errno);
         if (got <= 0 || !parser.feed(QByteArrayView(chunk).first(got))) break;
     }
     ::close(fd);
-    model.AddEntries(parser.finish());
-    return complete;
+    result.entries = parser.finish();
+    return result;
+}
+
+bool LoadPlaylist(const QByteArray& fileName, PlaylistModel& model) {
+    PlaylistRead read = ReadPlaylist(fileName);
+    model.AddEntries(std::move(read.entries));
+    return read.ok();
 }
 
 void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model) {
@@ -209,19 +219,42 @@ void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model) {
         qWarning("nebrik: cannot read the playlist %s", fileName.constData());
 }
 
-bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage) {
+bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName, QString* errorMessage,
+                  QList<QByteArray>* leftOut) {
     if (fileName.isEmpty()) {
         if (errorMessage) *errorMessage = QStringLiteral("No playlist file name given");
         return false;
     }
     const QByteArray target = resolvedSaveName(fileName);
-    int skipped = 0;
+    QList<QByteArray> skipped;
     const QByteArray text = playlistText(model, playlistFolder(target), skipped);
+    if (leftOut)
+        *leftOut = skipped;
+    else if (!skipped.isEmpty())
+        qWarning("nebrik: %s", qUtf8Printable(LeftOutMessage(skipped)));
     // A symbolic link stays a link: the file it points at is the one replaced.
     const AtomicWriteResult written = replaceFileAtomically(
         target.toStdString(), std::string_view(text.constData(), std::size_t(text.size())));
     if (!written && errorMessage) *errorMessage = QString::fromStdString(written.error);
     return written.ok();
+}
+
+QString LeftOutMessage(const QList<QByteArray>& leftOut) {
+    QString text =
+        leftOut.size() == 1
+            ? QStringLiteral("1 entry was left out of the playlist")
+            : QStringLiteral("%1 entries were left out of the playlist").arg(leftOut.size());
+    text += QStringLiteral(
+        ", since a playlist file cannot hold '|', '\\', line breaks or the "
+        "byte 1A in a name:");
+    for (const QByteArray& name : leftOut) {
+        // Line breaks inside a name would hide where one name ends.
+        QString shown = QFile::decodeName(name);
+        shown.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        text += QLatin1Char('\n') + shown;
+    }
+    return text;
 }
 
 }  // namespace nebrik

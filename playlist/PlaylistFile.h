@@ -20,6 +20,17 @@ namespace nebrik {
 
 class PlaylistModel;
 
+struct PlaylistRead {
+    QList<QByteArray> entries;  // what was read, also up to a read error
+    QString error;              // empty when the whole file was read; otherwise why, naming it
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads a playlist file without touching any list, so a caller can replace its list only once
+// the read succeeded. Lines with an empty path field are skipped.
+PlaylistRead ReadPlaylist(const QByteArray& fileName);
+
 // Appends the entries of a playlist file to the model (call ClearPlaylist first to replace the
 // list). Lines with an empty path field are skipped. False when the file cannot be opened or a
 // read error ends it early; the entries read up to then are kept.
@@ -31,10 +42,13 @@ void AppendPlaylistFile(const QByteArray& fileName, PlaylistModel& model);
 // Writes every entry of the model to a playlist file. A name without a directory part (such as
 // "Nebrik.pla") is saved in programDataDir(). The file is replaced atomically: if anything fails,
 // the previous file stays as it was and the result is false (with a reason in errorMessage).
-// Entries that the format cannot hold (a name containing '|', CR, LF, 0x1A or '\') are left out
-// with a warning on the log, since they would read back as another file or cut the list short.
+// Entries that the format cannot hold (a name containing '|', CR, LF, 0x1A or '\') are left out,
+// since they would read back as another file or cut the list short: their names go to `leftOut`
+// for the caller to tell the user, or without it to standard error.
 bool SavePlaylist(const PlaylistModel& model, const QByteArray& fileName,
-                  QString* errorMessage = nullptr);
+                  QString* errorMessage = nullptr, QList<QByteArray>* leftOut = nullptr);
+// Words naming the entries a save left out, one per line after the reason.
+QString LeftOutMessage(const QList<QByteArray>& leftOut);
 
 // The pieces of the mapping, exposed for tests and for code that wants to check a name first.
 

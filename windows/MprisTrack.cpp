@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <span>
 
+#include "core/io/FileIo.h"
 #include "decoder/SapHeader.h"
 
 namespace nebrik {
 namespace {
 
 // SAP files are a few kilobytes; anything far larger is no tune.
-constexpr qint64 kMaxSapBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxSapBytes = 16 * 1024 * 1024;
 
 // The header's values keep their quotation marks for the player's own display; desktops show
 // names without them.
@@ -55,11 +56,10 @@ QVariantMap MprisMetadata(const MprisTrack& track) {
 }
 
 std::optional<qint64> SubsongLengthMs(const QByteArray& fileName, int subsong) {
-    QFile file(QFile::decodeName(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSapBytes) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const SapParseResult parsed = parseSap(std::span(data, std::size_t(bytes.size())));
+    // A playlist entry may name a pipe or a device: the read must not block.
+    const WholeFile file = readWholeFile(fileName.constData(), kMaxSapBytes);
+    if (file.error != 0 || file.tooLarge) return std::nullopt;
+    const SapParseResult parsed = parseSap(std::span(file.bytes.data(), file.bytes.size()));
     if (!parsed.header || subsong < 0) return std::nullopt;
     const std::vector<int>& lengths = parsed.header->songLengthsMs;
     if (std::size_t(subsong) >= lengths.size() || lengths[std::size_t(subsong)] < 0)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace nebrik {
 
@@ -35,16 +36,45 @@ bool writeAll(int fd, const void* data, std::size_t bytes) {
     return true;
 }
 
+int openRegularFile(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        return -1;
+    }
+    // O_NONBLOCK first: opening a pipe with no writer would wait for one. The file type is then
+    // checked on the descriptor itself, so nothing can swap the file in between.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = kNotRegularFile;
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+const char* fileErrorText(int error) {
+    if (error == kNotRegularFile) return "not a regular file (a pipe, socket or device)";
+    return std::strerror(error);
+}
+
 namespace {
 
 void readOpenFile(int fd, std::size_t maxBytes, WholeFile& result) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         result.error = errno;
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = EISDIR;
         return;
     }
     if (info.st_size > static_cast<off_t>(maxBytes)) {
@@ -70,7 +100,7 @@ void readOpenFile(int fd, std::size_t maxBytes, WholeFile& result) {
 
 WholeFile readWholeFile(const char* path, std::size_t maxBytes) {
     WholeFile result;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0) {
         result.error = errno;
         return result;

@@ -244,8 +244,12 @@ void PlaylistWindow::SpeedButton4Click() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QByteArray fileName = QFile::encodeName(dialog.selectedFiles().first());
     QString error;
-    if (!SavePlaylist(model_, fileName, &error))
+    QList<QByteArray> leftOut;
+    if (!SavePlaylist(model_, fileName, &error, &leftOut))
         QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error);
+    else if (!leftOut.isEmpty())
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                             LeftOutMessage(leftOut));
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {

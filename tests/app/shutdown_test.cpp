@@ -55,6 +55,28 @@ protected:
     PlaylistModel playlist_;
 };
 
+QStringList capturedWarnings;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) capturedWarnings.append(message);
+}
+
+TEST_F(ShutdownTest, EntriesLeftOutOfTheDefaultPlaylistAreNamedOnStandardError) {
+    playlist_.AddEntries({"/m/a.sap", "/m/pipe|name.sap", "/m/b.sap"});
+    Shutdown shutdown(audio_, sap_, playlist_);
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&captureWarning);
+    const bool ran = shutdown.run();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(capturedWarnings.size(), 1) << capturedWarnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(capturedWarnings[0].startsWith(
+        QStringLiteral("nebrik: the default playlist: 1 entry was left out")));
+    EXPECT_TRUE(capturedWarnings[0].endsWith(QStringLiteral("\n/m/pipe|name.sap")));
+    PlaylistModel reread;
+    ASSERT_TRUE(LoadPlaylist(defaultPlaylistPath(), reread));
+    EXPECT_EQ(namesOf(reread), (QList<QByteArray>{"/m/a.sap", "/m/b.sap"}));
+}
+
 // The list is kept in the default playlist for the next run, then let go; the next start reads
 // it back in the same order.
 TEST_F(ShutdownTest, TheDefaultPlaylistIsWrittenThenTheListLetGo) {

@@ -1,4 +1,5 @@
 // The library with a real SDL device (the "dummy" driver) and its own mixing thread.
+#include <SDL.h>
 #include <signal.h>
 
 #include <array>
@@ -94,6 +95,60 @@ TEST_F(DummyDevice, NoDeviceIsAClearFailureAndLeavesTheLibraryUsable) {
     Source source(rampFrame);
     ASSERT_TRUE(library.streamPlay(library.streamCreate(&Source::proc, &source), false));
     EXPECT_EQ(render(library, 100)[2], 1) << "frame 1 of the ramp";
+}
+
+// A headset pulled out: SDL reports the device removed; the library opens the default device
+// again and the stream goes on from where it was.
+TEST_F(DummyDevice, ARemovedDeviceIsReopenedAndTheStreamGoesOn) {
+    AudioLibrary library;
+    ASSERT_TRUE(library.init()) << library.lastError();
+    ASSERT_TRUE(library.start());
+    Source source(rampFrame);
+    const StreamHandle stream = library.streamCreate(&Source::proc, &source);
+    ASSERT_TRUE(library.streamPlay(stream, false));
+    ASSERT_TRUE(waitFor([&] { return source.framesPulled.load() > 8192; }));
+    EXPECT_EQ(library.pollDeviceEvents(), AudioLibrary::DeviceChange::None);
+
+    const std::uint32_t before = library.usage().outputDevice;
+    ASSERT_NE(before, 0u);
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = before;
+    ASSERT_EQ(SDL_PushEvent(&removed), 1) << SDL_GetError();
+    SDL_Event otherCapture = removed;  // a microphone going away is none of ours
+    otherCapture.adevice.iscapture = 1;
+    ASSERT_EQ(SDL_PushEvent(&otherCapture), 1);
+
+    EXPECT_EQ(library.pollDeviceEvents(), AudioLibrary::DeviceChange::Reopened);
+    EXPECT_TRUE(library.hasDevice());
+    EXPECT_NE(library.usage().outputDevice, 0u);
+    EXPECT_EQ(library.channelIsActive(stream), ChannelState::Playing);
+    const std::uint64_t pulledAtReopen = source.framesPulled.load();
+    EXPECT_TRUE(waitFor([&] { return source.framesPulled.load() > pulledAtReopen + 8192; }))
+        << "the new device keeps pulling the same stream";
+    EXPECT_EQ(library.pollDeviceEvents(), AudioLibrary::DeviceChange::None) << "taken once";
+}
+
+TEST_F(DummyDevice, WithoutADeviceTheLibraryRunsSilentAndSaysWhy) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioLibrary library;
+    AudioLibrary::Options options;
+    options.deviceOptional = true;
+    ASSERT_TRUE(library.init(options)) << library.lastError();
+    EXPECT_FALSE(library.hasDevice());
+    EXPECT_NE(library.deviceError().find("no-such-driver"), std::string::npos)
+        << library.deviceError();
+    ASSERT_TRUE(library.start());
+    Source source(rampFrame);
+    const StreamHandle stream = library.streamCreate(&Source::proc, &source);
+    ASSERT_NE(stream, 0u);
+    EXPECT_TRUE(library.streamPlay(stream, false));
+    EXPECT_EQ(library.channelIsActive(stream), ChannelState::Playing);
+    EXPECT_EQ(library.pollDeviceEvents(), AudioLibrary::DeviceChange::None);
+    library.stop();
+    library.free();
+    EXPECT_FALSE(library.isInitialised());
 }
 
 TEST_F(DummyDevice, SignalsStayWithTheProgram) {

@@ -1,6 +1,7 @@
 // The decoder as the player uses it: loading fixture tunes and broken files, rendering, subsong
 // changes and what is heard after a failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -69,7 +70,13 @@ TEST_F(SapLibraryTest, UnplayableFilesFailWithAReasonAndSilence) {
         std::string error;
     };
     const std::string missing = (dir.path() / "missing.sap").string();
+    const std::string fifo = (dir.path() / "pipe.sap").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would never return
+    const auto emptyFile = dir.write("empty.sap", {});
     const std::vector<Case> cases = {
+        {fifo, "Cannot open file " + fifo + ": not a regular file"},
+        {"/dev/zero", "Cannot open file /dev/zero: not a regular file"},
+        {emptyFile, "Not a SAP file: " + emptyFile.string() + " is empty"},
         {tunePath("truncated.sap"), "Truncated SAP file"},
         {tunePath("typed.sap"), "Unsupported SAP type D (only types B and C can be played)"},
         {missing, "Cannot open file " + missing + ": No such file or directory"},
@@ -237,6 +244,52 @@ TEST_F(SapLibraryTest, SubsongThatCrashesTheEmulatorIsReportedAndSilent) {
     library.sapPlaySong(0);
     EXPECT_EQ(library.lastWarning(), "");
     EXPECT_NEAR(dominantHz(channel(render(library, 0.5), Channel::kMix)), 440, 6);
+}
+
+TEST_F(SapLibraryTest, SubsongStateSaysWhetherItPlays) {
+    TempDir dir;
+    SapBytes sap;  // song 2 makes INIT run into an opcode that halts the 6502
+    sap.line("SONGS 2").line("TYPE B").line("INIT 2000").line("PLAYER 2010");
+    sap.block(0x2000, {0xC9, 0x01, 0xF0, 0x0B, 0xA9, 0x47, 0x8D, 0x00, 0xD2, 0xA9, 0xAA, 0x8D, 0x01,
+                       0xD2, 0x60, 0x02, 0x60});
+    ASSERT_NE(load(dir.write("two.sap", sap.bytes())), nullptr) << library.lastError();
+    EXPECT_FALSE(library.songFailed());
+    library.sapPlaySong(1);
+    EXPECT_TRUE(library.songFailed());
+    library.sapPlaySong(0);
+    EXPECT_FALSE(library.songFailed());
+    library.sapPlaySong(1);
+    ASSERT_NE(loadTune("mono3.sap"), nullptr);
+    EXPECT_FALSE(library.songFailed()) << "a new load starts afresh";
+}
+
+// A tune that passes the trial at load time and halts the 6502 later, while it plays: the render
+// flags it and the control thread takes the flag once.
+TEST_F(SapLibraryTest, TuneThatStopsWhilePlayingIsFlaggedOnce) {
+    TempDir dir;
+    SapBytes sap;  // PLAYER halts on its 256th call, about 5 s in (after the 2 s trial)
+    sap.line("TYPE B").line("INIT 2000").line("PLAYER 2010");
+    sap.block(0x2000, {0xA9, 0x47, 0x8D, 0x00, 0xD2, 0xA9, 0xAA, 0x8D,
+                       0x01, 0xD2, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,  // INIT: 440 Hz at volume 10
+                       0xE6, 0x80,                                      // $2010: inc $80
+                       0xD0, 0x01,                                      //        bne done
+                       0x02,                                            //        halt
+                       0x60});                                          // done:  rts
+    ASSERT_NE(load(dir.write("late.sap", sap.bytes())), nullptr) << library.lastError();
+    std::string why;
+    EXPECT_NEAR(dominantHz(channel(render(library, 3.0), Channel::kMix)), 440, 6);
+    EXPECT_FALSE(library.takeRenderFailure(why));
+    EXPECT_TRUE(why.empty());
+
+    (void)render(library, 3.0);
+    ASSERT_TRUE(library.takeRenderFailure(why));
+    EXPECT_EQ(why, "Song 1: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_FALSE(library.takeRenderFailure(why)) << "taken once";
+    EXPECT_EQ(peakAbs(channel(render(library, 0.3), Channel::kMix)), 0);
+
+    library.sapPlaySong(0);
+    EXPECT_NEAR(dominantHz(channel(render(library, 3.0), Channel::kMix)), 440, 6);
+    EXPECT_FALSE(library.takeRenderFailure(why)) << "a restart clears the flag";
 }
 
 TEST_F(SapLibraryTest, PartlyTruncatedFilePlaysWithAWarning) {

@@ -1,6 +1,8 @@
 // The playback controller over the real decoder and the real audio library (no device).
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -106,6 +108,96 @@ TEST_F(ControllerTest, UnplayableFileIsAnErrorAndNothingPlays) {
     controller->LoadSong(fixture("mono3.sap"));
     controller->StartBClick();
     EXPECT_TRUE(controller->Playing());
+}
+
+// Pulls `seconds` of the mix as the device would; true when anything but silence came out.
+bool mixHeardSomething(audio::AudioLibrary& audio, double seconds) {
+    std::array<std::int16_t, 2 * 4410> pcm{};
+    bool heard = false;
+    for (int block = 0; block < static_cast<int>(seconds * 10); ++block) {
+        if (audio.renderMix(pcm.data(), pcm.size() / 2) != pcm.size() / 2) return heard;
+        heard = heard || std::any_of(pcm.begin(), pcm.end(), [](std::int16_t v) { return v != 0; });
+    }
+    return heard;
+}
+
+TEST_F(ControllerTest, SubsongThatCannotPlayIsAnErrorInTheTitleAndStartRefusesIt) {
+    controller->LoadSong(fixture("halting.sap"));
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    const QString songTitle = presenter->MarqueeText();
+
+    controller->NextBClick();  // subsong 2 halts the 6502 in INIT
+    const QString error = QStringLiteral(
+        "Song 2: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_EQ(controller->SongError(), error);
+    EXPECT_EQ(presenter->MarqueeText().trimmed(),
+              QStringLiteral("*** ERROR: ") + error + QStringLiteral(" ***"));
+    EXPECT_FALSE(controller->Playing()) << "the output stops rather than play silence";
+    controller->StartBClick();
+    EXPECT_FALSE(controller->Playing()) << "Start refuses the subsong";
+
+    controller->NextBClick();  // subsong 3 plays (for a while)
+    EXPECT_TRUE(controller->SongError().isEmpty());
+    EXPECT_EQ(presenter->MarqueeText(), songTitle) << "the song's title is back";
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing());
+}
+
+TEST_F(ControllerTest, TuneThatStopsWhilePlayingIsPickedUpOnTheNextTick) {
+    controller->LoadSong(fixture("halting.sap"));
+    controller->SelectSong(+1);
+    controller->SelectSong(+1);  // subsong 3 halts the 6502 about 5 s in
+    ASSERT_TRUE(controller->SongError().isEmpty());
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    EXPECT_TRUE(mixHeardSomething(audio, 3.0));
+    controller->checkRenderFailure();
+    EXPECT_TRUE(controller->Playing()) << "nothing failed yet";
+
+    (void)mixHeardSomething(audio, 3.0);  // the mixing thread's part: it only flags the failure
+    EXPECT_TRUE(controller->Playing()) << "nothing changes before the tick";
+    controller->checkRenderFailure();
+    const QString error = QStringLiteral(
+        "Song 3: This SAP file cannot be played: Emulation error (illegal instruction)");
+    EXPECT_EQ(controller->SongError(), error);
+    EXPECT_EQ(presenter->MarqueeText().trimmed(),
+              QStringLiteral("*** ERROR: ") + error + QStringLiteral(" ***"));
+    EXPECT_FALSE(controller->Playing());
+    controller->StartBClick();
+    EXPECT_FALSE(controller->Playing());
+
+    controller->LoadSong(fixture("mono3.sap"));  // another file clears it
+    EXPECT_TRUE(controller->SongError().isEmpty());
+    controller->StartBClick();
+    EXPECT_TRUE(controller->Playing());
+}
+
+// The Polish scene wrote its headers in Windows-1250; today's tools write UTF-8.
+TEST_F(ControllerTest, HeaderTextsInWindows1250ReachTheTitleDecoded) {
+    QFile original(QString::fromUtf8(fixture("mono3.sap")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QTemporaryDir dir;
+    const struct {
+        QByteArray author;
+        QString shown;
+    } cases[] = {{"\xa3ukasz \xaf\xf3\xb3w", QStringLiteral("Łukasz Żółw")},
+                 {"\xc5\x81ukasz", QStringLiteral("Łukasz")}};
+    for (const auto& c : cases) {
+        QByteArray changed = bytes;
+        const QByteArray author = QByteArray("AUTHOR \"") + c.author + QByteArray("\"");
+        changed.replace(QByteArrayView("AUTHOR \"Nebrik team\""), QByteArrayView(author));
+        const QString path = dir.filePath(QStringLiteral("polish.sap"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(changed);
+        file.close();
+        controller->LoadSong(QFile::encodeName(path));
+        ASSERT_TRUE(controller->LoadError().isEmpty()) << controller->LoadError().toStdString();
+        EXPECT_EQ(controller->SongInfo().Author, QLatin1Char('"') + c.shown + QLatin1Char('"'));
+        EXPECT_TRUE(presenter->MarqueeText().contains(c.shown));
+    }
 }
 
 TEST_F(ControllerTest, StartAndStopFollowTheInvariants) {

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/ProgramPaths.h"
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistBridge.h"
+#include "playback/SongPresenter.h"
 #include "playlist/PlaylistFile.h"
 #include "support/TestPaths.h"
 
@@ -156,6 +158,55 @@ TEST_F(IntakeTest, DefaultPlaylistIsReadWhenNoFileIsGiven) {
     intake->openAtStart(fixture("not-there.sap"), true);
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("stereo.sap")});
     EXPECT_FALSE(controller->Playing());
+}
+
+// A playlist that exists but cannot be read in full, even by root: reading the process's own
+// memory at address 0 fails with EIO.
+QByteArray unreadablePlaylist(const QTemporaryDir& dir) {
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("broken.pla")));
+    EXPECT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), QFile::decodeName(path)));
+    return path;
+}
+
+TEST_F(IntakeTest, UnreadablePlaylistKeepsTheListAndSaysWhyInTheTitle) {
+    const QByteArray defaultList = defaultPlaylistPath();
+    writePlaylist(QStringLiteral("data/nebrik/Nebrik.pla"), {fixture("stereo.sap")});
+    const QByteArray broken = unreadablePlaylist(dir);
+    SongPresenter presenter(*controller);
+    QObject::connect(intake.get(), &FileIntake::playlistUnreadable, &presenter,
+                     &SongPresenter::showError);
+    const struct {
+        const char* how;
+        std::function<void()> hand;
+    } cases[] = {
+        {"hand-over", [&] { intake->handOver(broken); }},
+        {"command line", [&] { intake->openAtStart(broken, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        model.ClearPlaylist();
+        controller->StopBClick();
+        intake->openAtStart({}, false);  // the default playlist, as at a start without a file
+        intake->LoadBFile(fixture("mono3.sap"));
+        controller->StartBClick();
+        const QList<QByteArray> before = entries();
+        ASSERT_EQ(before, (QList<QByteArray>{fixture("stereo.sap"), fixture("mono3.sap")}));
+
+        c.hand();
+        if (QByteArray(c.how) == "command line") {
+            // At start-up the list comes from the default playlist instead.
+            EXPECT_EQ(entries(), (before + QList<QByteArray>{fixture("stereo.sap")}));
+        } else {
+            EXPECT_EQ(entries(), before);
+        }
+        EXPECT_TRUE(controller->Playing());
+        EXPECT_EQ(presenter.MarqueeText().trimmed(),
+                  QStringLiteral("*** ERROR: Cannot read the playlist %1: Input/output error ***")
+                      .arg(QFile::decodeName(broken)));
+        PlaylistModel onDisk;
+        ASSERT_TRUE(LoadPlaylist(defaultList, onDisk));
+        EXPECT_EQ(onDisk.Count(), 1) << "the default playlist is untouched";
+    }
 }
 
 }  // namespace

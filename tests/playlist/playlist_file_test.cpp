@@ -242,6 +242,28 @@ TEST_F(PlaylistFileTest, EntriesTheFormatCannotHoldAreLeftOutAndTheRestSaved) {
     EXPECT_EQ(namesOf(reloaded), (QList<QByteArray>{path("a.sap"), path("b.sap")}));
 }
 
+TEST_F(PlaylistFileTest, EntriesLeftOutAreNamedToTheCaller) {
+    PlaylistModel model;
+    const QByteArray lineBreak = path("two\nlines.sap");
+    model.AddEntries({path("a.sap"), path("pipe|name.sap"), lineBreak, path("eof\x1a.sap"),
+                      path("back\\slash.sap"), path("b.sap")});
+    QList<QByteArray> leftOut{"stale"};
+    ASSERT_TRUE(SavePlaylist(model, path("list.pla"), nullptr, &leftOut));
+    EXPECT_EQ(leftOut, (QList<QByteArray>{path("pipe|name.sap"), lineBreak, path("eof\x1a.sap"),
+                                          path("back\\slash.sap")}));
+    const QString message = LeftOutMessage(leftOut);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("4 entries were left out of the playlist")));
+    EXPECT_EQ(message.count(QLatin1Char('\n')), 4) << "one line per name, breaks shown as \\n";
+    EXPECT_TRUE(message.contains(QFile::decodeName(path("two\\nlines.sap"))));
+    EXPECT_TRUE(
+        LeftOutMessage({path("x|y.sap")}).startsWith(QStringLiteral("1 entry was left out")));
+
+    model.ClearPlaylist();
+    model.AddEntries({path("a.sap")});
+    ASSERT_TRUE(SavePlaylist(model, path("list.pla"), nullptr, &leftOut));
+    EXPECT_TRUE(leftOut.isEmpty());
+}
+
 TEST_F(PlaylistFileTest, BareNamesGoToTheProgramsDirectoryWhateverTheCurrentDirectory) {
     const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
     makeFolder("data");
@@ -279,6 +301,8 @@ TEST_F(PlaylistFileTest, UnreadablePlaylistsAddNothing) {
     EXPECT_FALSE(LoadPlaylist(path("folder.pla"), model));
     EXPECT_FALSE(LoadPlaylist(QByteArray(), model));
     EXPECT_FALSE(LoadPlaylist("/dev/zero", model));  // would never end
+    ASSERT_EQ(::mkfifo(path("pipe.pla").constData(), 0600), 0);
+    EXPECT_FALSE(LoadPlaylist(path("pipe.pla"), model));  // no writer: must not wait for one
     EXPECT_EQ(model.Count(), 0);
 }
 

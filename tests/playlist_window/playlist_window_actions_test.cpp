@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -194,6 +195,39 @@ TEST_F(PlaylistActions, SaveAppendsTheExtensionAndStartsInTheProgramsFolderEvery
     EXPECT_EQ(reread.FileNameAt(0), "/m/a.sap");
     EXPECT_EQ(reread.FileNameAt(1), "/m/sub/b.sap");
     EXPECT_EQ(model_.Count(), 2);
+}
+
+TEST_F(PlaylistActions, SaveNamesTheEntriesLeftOutInOneBox) {
+    addEntries({"/m/a.sap", "/m/pipe|name.sap", "/m/back\\slash.sap", "/m/b.sap"});
+    showWindow();
+    QAbstractButton* sav = button("SpeedButton4");
+    ASSERT_NE(sav, nullptr);
+    QStringList boxes;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QStringLiteral("odd"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.append(box->text());
+            box->accept();
+        }
+    });
+    poll.start(10);
+    sav->click();
+    poll.stop();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("2 entries were left out")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("/m/pipe|name.sap")));
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("/m/back\\slash.sap")));
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("/m/a.sap")));
+    PlaylistModel reread;
+    ASSERT_TRUE(
+        LoadPlaylist(QFile::encodeName(programDataDir() + QStringLiteral("/odd.pla")), reread));
+    EXPECT_EQ(reread.Count(), 2) << "everything else is saved";
 }
 
 }  // namespace

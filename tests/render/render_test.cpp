@@ -3,6 +3,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -58,7 +59,8 @@ protected:
     }
 
     RunResult run(const std::vector<std::string>& args) {
-        std::string command = quoted(binPath("nebrik-render").string());
+        // A run that blocks is cut off and fails instead of stalling the suite.
+        std::string command = "timeout 20 " + quoted(binPath("nebrik-render").string());
         for (const std::string& arg : args) command += " " + quoted(arg);
         const fs::path errors = dir_ / "stderr.txt";
         command += " 2>" + quoted(errors.string()) + " </dev/null";
@@ -243,6 +245,10 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
     const std::string missing = (dir_ / "missing.sap").string();
     const fs::path text = dir_ / "notasap.sap";
     std::ofstream(text) << "this is not a SAP file\r\n";
+    const fs::path empty = dir_ / "empty.sap";
+    std::ofstream{empty};
+    const std::string fifo = (dir_ / "pipe.sap").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: opening it blocking would hang
     const struct {
         std::vector<std::string> args;
         std::string mentions;
@@ -277,6 +283,10 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
         {{tunePath("typed.sap").string(), out}, "type D"},
         {{demo, (dir_ / "no-such-folder" / "out.wav").string()}, "cannot create"},
         {{demo, demo}, "input file"},
+        {{fifo, out}, "not a regular file"},
+        {{dir_.string(), out}, "Is a directory"},
+        {{"/dev/zero", out}, "not a regular file"},
+        {{empty.string(), out}, "is empty"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -286,7 +296,10 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
         EXPECT_NE(result.exitCode, 0);
         EXPECT_NE(result.errors.find(c.mentions), std::string::npos) << result.errors;
         EXPECT_FALSE(fs::exists(out));
-        EXPECT_EQ(filesLeft(), std::vector<fs::path>{text}) << "nothing half-written remains";
+        std::vector<fs::path> left = filesLeft();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<fs::path>{empty, text, fifo}))
+            << "nothing half-written remains";
     }
     EXPECT_TRUE(fs::exists(demo)) << "the input is never replaced";
 }

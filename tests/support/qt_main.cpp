@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     // Test programs never need a real display of their own (end-to-end tests start the player
     // with its own settings), and listing the tests must work without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor a sound device: a window without one says so in a box nobody would answer.
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -72,7 +72,8 @@ TEST_F(AutoAdvanceE2E, SilenceMovesOnToTheNextEntry) {
     prepare({"shortsilent.sap", "stereo.sap"},
             "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=0\nUseSongLength=0\n");
     startFirstEntry();
-    ASSERT_TRUE(player_.waitForAudio(0, 6 * kRate, 30000));
+    // Room for a slow start on a busy machine: the next entry is due about 3¼ s after the first.
+    ASSERT_TRUE(player_.waitForAudio(0, 9 * kRate, 30000));
     const Pcm heard = player_.audio();
     const std::optional<std::size_t> first = startOf(heard, {"shortsilent.sap", 0}, 0);
     ASSERT_TRUE(first.has_value()) << "the first entry plays";

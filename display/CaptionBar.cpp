@@ -154,7 +154,7 @@ void CaptionBar::paintEvent(QPaintEvent*) {
     switch (alignment_) {
         case TextAlignment::ElideEnd:
             DrawPixelText(painter, textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          fontMetrics().elidedText(caption, Qt::ElideRight, textBox.width() - 1));
+                          ElidedPixelText(font(), caption, textBox.width()));
             break;
         case TextAlignment::Centre:
             DrawPixelText(painter, textBox, Qt::AlignHCenter | Qt::AlignVCenter, caption);

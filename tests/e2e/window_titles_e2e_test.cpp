@@ -1,73 +1,58 @@
-// What the X desktop reads of the player's windows: their names exactly as captioned, in every
-// state of the main window, and the playlist window belonging to the main window and placed
-// below it.
+// What the X desktop reads of the player's windows, with no window manager and under openbox:
+// their names exactly as captioned in every state of the main window, the playlist window
+// belonging to the main window and placed below it on a large and a small screen, and a drag by
+// the caption that moves the main window exactly as far as the pointer went.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QThread>
+#include <memory>
 
 #include "display/FaceLayout.h"
 #include "e2e/PlayerProcess.h"
+#include "e2e/XDesktop.h"
 #include "support/TestPaths.h"
 
 namespace nebrik::test {
 namespace {
 
+const QString kAppTitle = QStringLiteral(" Nebrik v 1.73 by Dovan");
+constexpr QSize kFullSize{278, 114};
+constexpr QSize kRolledUpSize{278, 16};
+
 bool haveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
 
 QString tune(const char* name) { return QString::fromStdString(tunePath(name).string()); }
 
-QString property(const QString& window, const char* name) {
-    return runTool(QStringLiteral("xprop"),
-                   {QStringLiteral("-id"), window, QString::fromLatin1(name)});
-}
-
-// The window's name as the desktop shows it in its window list and taskbar.
-QString netWmName(const QString& window) {
-    const QString line = property(window, "_NET_WM_NAME");
-    const qsizetype start = line.indexOf(QLatin1String(" = \""));
-    if (start < 0 || !line.endsWith(QLatin1Char('"'))) return {};
-    QString name = line.mid(start + 4, line.size() - start - 5);
-    return name.replace(QLatin1String("\\\""), QLatin1String("\""));
-}
-
-QString waitForName(const QString& window, const QString& expected) {
-    QString name;
-    for (int i = 0; i < 50 && name != expected; ++i) {
-        name = netWmName(window);
-        if (name != expected) QThread::msleep(100);
-    }
-    return name;
-}
-
-QRect geometryOf(const QString& window) {
-    const QString shell = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                              QStringLiteral("--shell"), window});
-    auto value = [&shell](const char* key) {
-        const QRegularExpression pattern(QString::fromLatin1(key) + QStringLiteral("=(-?\\d+)"));
-        return pattern.match(shell).captured(1).toInt();
-    };
-    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
-}
-
-QString waitForVisibleNamed(qint64 pid, const QString& name) {
-    for (int i = 0; i < 50; ++i) {
-        const QString ids = runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid)});
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (netWmName(id) == name) return id;
-        QThread::msleep(100);
-    }
-    return {};
+QString xdotool(const QStringList& arguments) {
+    return runTool(QStringLiteral("xdotool"), arguments);
 }
 
 void doubleClickCaption(const QString& window) {
-    runTool(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"),
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"),
              QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("--repeat"),
              QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
              QStringLiteral("1")});
+}
+
+// Hands a file to the running player, as a second start of the program does.
+bool handOver(const PlayerEnvironment& env, const QString& file) {
+    QProcess second;
+    second.setProcessEnvironment(env.environment());
+    second.start(QString::fromStdString(binPath("nebrik").string()), {file});
+    return second.waitForFinished(15000) && second.exitCode() == 0;
+}
+
+// Presses on the caption's free part, moves the pointer by `step` `steps` times, releases.
+void dragCaption(const QString& window, QPoint step, int steps) {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"),
+             QStringLiteral("8"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 0; i < steps; ++i) {
+        QThread::msleep(30);
+        xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                 QString::number(step.x()), QString::number(step.y())});
+    }
+    QThread::msleep(100);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 class WindowTitlesE2E : public ::testing::Test {
@@ -77,42 +62,156 @@ protected:
     }
 };
 
+class UnderOpenboxE2E : public WindowTitlesE2E {
+protected:
+    void SetUp() override {
+        WindowTitlesE2E::SetUp();
+        if (IsSkipped()) return;
+        if (!haveProgram("openbox")) GTEST_SKIP() << "no window manager (openbox) installed";
+    }
+};
+
 TEST_F(WindowTitlesE2E, NamesAreTheCaptionsThroughRollUpAndBack) {
-    const QString appTitle = QStringLiteral(" Nebrik v 1.73 by Dovan");
     const QString rolledUp = QStringLiteral(" Nebrik - \"Three Tones\"");
     PlayerEnvironment env;
     PlayerProcess player(env);
     ASSERT_TRUE(player.start({tune("mono3.sap")}));
     const QString main = player.waitForWindow();
     ASSERT_FALSE(main.isEmpty());
-    EXPECT_EQ(waitForName(main, appTitle), appTitle);
+    EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle);
 
     doubleClickCaption(main);
-    EXPECT_EQ(waitForName(main, rolledUp), rolledUp);
+    EXPECT_EQ(waitForNetWmName(main, rolledUp), rolledUp);
     doubleClickCaption(main);
-    EXPECT_EQ(waitForName(main, appTitle), appTitle);
+    EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle);
 }
 
-TEST_F(WindowTitlesE2E, PlaylistWindowBelongsToTheMainWindowAndLiesBelowIt) {
+TEST_F(UnderOpenboxE2E, NamesAreTheCaptionsInEveryStateOfTheMainWindow) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.start());
     PlayerEnvironment env;
     PlayerProcess player(env);
-    ASSERT_TRUE(player.start({}));
+    ASSERT_TRUE(player.start({tune("mono3.sap")}));
     const QString main = player.waitForWindow();
     ASSERT_FALSE(main.isEmpty());
+
+    const QString mono3 = QStringLiteral(" Nebrik - \"Three Tones\"");
+    const QString stereo = QStringLiteral(" Nebrik - \"Left and Right\"");
+    EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle) << "started";
+    doubleClickCaption(main);
+    EXPECT_EQ(waitForSize(main, kRolledUpSize).size(), kRolledUpSize);
+    EXPECT_EQ(waitForNetWmName(main, mono3), mono3) << "rolled up";
+    doubleClickCaption(main);
+    EXPECT_EQ(waitForSize(main, kFullSize).size(), kFullSize);
+    EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle) << "unrolled";
+    doubleClickCaption(main);
+    EXPECT_EQ(waitForNetWmName(main, mono3), mono3) << "rolled up again";
+    ASSERT_TRUE(handOver(env, tune("stereo.sap")));
+    EXPECT_EQ(waitForNetWmName(main, stereo), stereo) << "a load while rolled up";
+    doubleClickCaption(main);
+    EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle) << "unrolled after the load";
+
     player.click(face::middleOf(face::kPlayListKey));
-    const QString list = waitForVisibleNamed(player.pid(), QStringLiteral(" play list"));
-    ASSERT_FALSE(list.isEmpty()) << "no window named exactly \" play list\"";
+    EXPECT_FALSE(waitForVisibleNamed(player.pid(), QStringLiteral(" play list")).isEmpty())
+        << "no window named exactly \" play list\"";
+}
 
-    const QString transientFor = property(list, "WM_TRANSIENT_FOR");
-    EXPECT_TRUE(
-        transientFor.endsWith(QLatin1String("0x") + QString::number(main.toULongLong(), 16)))
-        << transientFor.toStdString();
-    EXPECT_TRUE(
-        property(list, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
+// The playlist window on the screen the test runs on (1280 x 1024) and on a small one, with and
+// without a window manager.
+TEST_F(WindowTitlesE2E, PlaylistWindowBelongsToTheMainWindowAndLiesBelowIt) {
+    const struct {
+        QSize screen;  // empty: the test command's own display
+        bool windowManager;
+    } cases[] = {{{}, false}, {{}, true}, {{800, 600}, false}, {{800, 600}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.screen.isEmpty() ? "own screen" : "800 x 600")
+                                        << (c.windowManager ? ", openbox" : ", no manager"));
+        std::unique_ptr<PrivateDisplay> display;
+        if (!c.screen.isEmpty()) {
+            display = std::make_unique<PrivateDisplay>();
+            ASSERT_TRUE(display->start(c.screen));
+        }
+        std::unique_ptr<WindowManager> manager;
+        if (c.windowManager) {
+            if (!haveProgram("openbox")) continue;
+            manager = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->start());
+        }
+        PlayerEnvironment env;
+        PlayerProcess player(env);
+        ASSERT_TRUE(player.start({}));
+        const QString main = player.waitForWindow();
+        ASSERT_FALSE(main.isEmpty());
+        player.click(face::middleOf(face::kPlayListKey));
+        const QString list = waitForVisibleNamed(player.pid(), QStringLiteral(" play list"));
+        ASSERT_FALSE(list.isEmpty()) << "no window named exactly \" play list\"";
 
-    const QRect mainGeometry = geometryOf(main), listGeometry = geometryOf(list);
-    EXPECT_EQ(listGeometry.topLeft(), mainGeometry.bottomLeft() + QPoint(0, 1));
-    EXPECT_FALSE(listGeometry.intersects(mainGeometry));
+        const QString transientFor = xProperty(list, "WM_TRANSIENT_FOR");
+        EXPECT_TRUE(
+            transientFor.endsWith(QLatin1String("0x") + QString::number(main.toULongLong(), 16)))
+            << transientFor.toStdString();
+        EXPECT_TRUE(
+            xProperty(list, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
+
+        const QRect mainGeometry = windowGeometry(main), listGeometry = windowGeometry(list);
+        const QString root = xdotool({QStringLiteral("getdisplaygeometry")});
+        const QRect screen(0, 0, root.section(QLatin1Char(' '), 0, 0).toInt(),
+                           root.section(QLatin1Char(' '), 1, 1).toInt());
+        EXPECT_EQ(listGeometry.topLeft(), mainGeometry.bottomLeft() + QPoint(0, 1));
+        EXPECT_FALSE(listGeometry.intersects(mainGeometry));
+        EXPECT_TRUE(screen.contains(listGeometry))
+            << listGeometry.x() << "," << listGeometry.y() << " " << listGeometry.width() << "x"
+            << listGeometry.height();
+        if (!c.screen.isEmpty()) {
+            EXPECT_EQ(screen.size(), c.screen);
+        }
+    }
+}
+
+// A drag ends exactly where the pointer took the window, also when the first motion already
+// crosses the threshold, and a double-click still rolls the window up afterwards.
+TEST_F(WindowTitlesE2E, ADragByTheCaptionMovesTheWindowAsFarAsThePointer) {
+    const struct {
+        bool windowManager;
+        QPoint step;
+        int steps;
+    } cases[] = {{false, {10, 0}, 10},
+                 {true, {10, 0}, 10},
+                 {true, {0, 100}, 1},
+                 {true, {-10, -10}, 10},
+                 {false, {0, 100}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.windowManager ? "openbox" : "no manager") << ", " << c.steps
+                     << " steps of " << c.step.x() << "," << c.step.y());
+        std::unique_ptr<WindowManager> manager;
+        if (c.windowManager) {
+            if (!haveProgram("openbox")) continue;
+            manager = std::make_unique<WindowManager>();
+            ASSERT_TRUE(manager->start());
+        }
+        PlayerEnvironment env;
+        PlayerProcess player(env);
+        ASSERT_TRUE(player.start({}));
+        const QString main = player.waitForWindow();
+        ASSERT_FALSE(main.isEmpty());
+        if (c.windowManager) {
+            ASSERT_TRUE(waitUntilManaged(main));
+        }
+        QThread::msleep(300);  // the window settles where it was placed
+        const QRect before = windowGeometry(main);
+
+        dragCaption(main, c.step, c.steps);
+        QThread::msleep(300);
+        const QPoint moved = windowGeometry(main).topLeft() - before.topLeft();
+        const QPoint expected = c.step * c.steps;
+        EXPECT_NEAR(moved.x(), expected.x(), 1) << "moved " << moved.x() << "," << moved.y();
+        EXPECT_NEAR(moved.y(), expected.y(), 1) << "moved " << moved.x() << "," << moved.y();
+
+        QThread::msleep(500);  // the release is no half of a double-click
+        doubleClickCaption(main);
+        EXPECT_EQ(waitForSize(main, kRolledUpSize).size(), kRolledUpSize);
+    }
 }
 
 }  // namespace

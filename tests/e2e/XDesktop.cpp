@@ -69,6 +69,16 @@ QString waitForVisibleNamed(qint64 pid, const QString& name) {
     return {};
 }
 
+bool waitUntilShown(const QString& window, bool shown) {
+    for (int i = 0; i < kPolls; ++i) {
+        const bool viewable = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+                                  .contains(QLatin1String("IsViewable"));
+        if (viewable == shown) return true;
+        QThread::msleep(kPollMs);
+    }
+    return false;
+}
+
 QRect windowGeometry(const QString& window) {
     const QString shell =
         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
@@ -101,7 +111,8 @@ bool WindowManager::start() {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!process_.waitForStarted(5000)) return false;
-    for (int i = 0; i < kPolls; ++i) {
+    // A busy machine may take a while to bring the manager up.
+    for (int i = 0; i < 3 * kPolls; ++i) {
         if (windowManagerRuns()) return true;
         QThread::msleep(kPollMs);
     }

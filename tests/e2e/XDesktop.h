@@ -16,6 +16,8 @@ QString netWmName(const QString& window);
 QString waitForNetWmName(const QString& window, const QString& expected);
 // The first visible window of the process with exactly this name, waiting up to five seconds.
 QString waitForVisibleNamed(qint64 pid, const QString& name);
+// Waits up to five seconds until the window is shown (mapped) or hidden, as `shown` says.
+bool waitUntilShown(const QString& window, bool shown);
 // The window's client area in root coordinates.
 QRect windowGeometry(const QString& window);
 // Waits up to five seconds for the window to take the size.
@@ -24,7 +26,8 @@ QRect waitForSize(const QString& window, QSize size);
 // Waits up to five seconds until the window manager has taken the window in (WM_STATE is set).
 bool waitUntilManaged(const QString& window);
 
-// openbox on the current display, managing windows until destroyed.
+// openbox on the current display, managing windows until destroyed; start() waits up to
+// fifteen seconds for it to take over.
 class WindowManager {
 public:
     bool start();

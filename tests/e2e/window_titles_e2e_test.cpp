@@ -165,6 +165,14 @@ TEST_F(WindowTitlesE2E, PlaylistWindowBelongsToTheMainWindowAndLiesBelowIt) {
         if (!c.screen.isEmpty()) {
             EXPECT_EQ(screen.size(), c.screen);
         }
+        if (c.windowManager) {
+            // It goes with the main window when that is minimised, and comes back with it.
+            xdotool({QStringLiteral("windowminimize"), main});
+            EXPECT_TRUE(waitUntilShown(list, false)) << "stayed when the main window went";
+            xdotool({QStringLiteral("windowactivate"), main});
+            EXPECT_TRUE(waitUntilShown(main, true));
+            EXPECT_TRUE(waitUntilShown(list, true)) << "did not come back with the main window";
+        }
     }
 }
 

@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kStartX = 46, kStartY = 97;  // the Start key in the main window
 constexpr int kWarmUpAdvances = 5;
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 struct ProcessFigures {
     long rssKiB = -1;
@@ -142,9 +147,12 @@ TEST_F(SoakE2E, MovesOnEverySecondAndStaysFlatAndResponsive) {
     EXPECT_GE(trackChanges, seconds * 3 / 4);
     EXPECT_LE(trackChanges, 2 * seconds + 2);
 
-    // Heap noise allowed, no growth with the number of songs.
+    // Heap noise allowed, no growth with the number of songs. Under AddressSanitizer freed
+    // memory waits in its quarantine, so only descriptors and threads say anything there.
     ASSERT_GT(warm.rssKiB, 0);
-    EXPECT_LE(end.rssKiB - warm.rssKiB, 2048);
+    if (!kAddressSanitizer) {
+        EXPECT_LE(end.rssKiB - warm.rssKiB, 2048);
+    }
     EXPECT_EQ(end.descriptors, warm.descriptors);
     EXPECT_EQ(end.threads, warm.threads);
 

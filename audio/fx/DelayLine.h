@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nebrik::audio::fx {
@@ -32,9 +33,9 @@ public:
     // Catmull-Rom interpolation between whole ages; needs age >= 1 (one newer neighbour).
     // Reproduces straight lines exactly, so a moving read point keeps its timing precise.
     float cubicAt(float age) const noexcept {
-        const float whole = std::floor(age);
-        const float t = age - whole;
-        const std::size_t i = static_cast<std::size_t>(whole);
+        // age > 0, so truncation is the floor (and far cheaper than std::floor without SSE4.1).
+        const auto i = static_cast<std::size_t>(static_cast<std::int32_t>(age));
+        const float t = age - static_cast<float>(i);
         const float newer = at(i - 1);
         const float y0 = at(i);
         const float y1 = at(i + 1);

@@ -1,6 +1,7 @@
 #include "audio/fx/ModulatedDelay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/fx/DenormalGuard.h"
 #include "audio/fx/FxMath.h"
@@ -86,22 +87,65 @@ float ModulatedDelay::delayChannel(int ch, float sample, double delay, float fee
     return static_cast<float>(sample * (1.0 - wet) + delayed * wet);
 }
 
-// Settled controls: the same arithmetic as processFrame with the six glides read once.
+// Settled controls: the sweep of a chunk of frames is worked out first, in one pass that the
+// compiler turns into vector code (the sine is the quarter-wave polynomial of the triangle, so
+// both shapes come from one folded phase); the delay lines then run frame by frame in float.
 void ModulatedDelay::processSettled(float* io, std::size_t frames) noexcept {
-    const double wet = wet_.value();
+    const auto wet = static_cast<float>(wet_.value());
+    const float dry = 1.0f - wet;
     const auto feedback = static_cast<float>(feedback_.value());
-    const double centre = centreSamples_.value();
-    const double swing = swingSamples_.value();
-    const double blend = sineBlend_.value();
+    const SweepChunk sweep{static_cast<float>(centreSamples_.value()),
+                           static_cast<float>(swingSamples_.value()),
+                           static_cast<float>(sineBlend_.value()),
+                           static_cast<float>(static_cast<double>(lines_[0].capacity()) - 2.0)};
     const double phaseOffset = phaseOffset_.value();
-    for (std::size_t f = 0; f < frames; ++f) {
-        float* frame = io + 2 * f;
-        const double phases[2] = {lfo_.phase(), lfo_.phase() + phaseOffset + 1.0};
-        lfo_.advance();
-        for (int ch = 0; ch < 2; ++ch) {
-            const double delay = sweptDelaySamples(centre, swing, blend, phases[ch]);
-            frame[ch] = delayChannel(ch, frame[ch], delay, feedback, wet);
+    std::array<std::array<float, kSweepChunk>, 2> delays;
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, kSweepChunk);
+        const double phase = lfo_.phase();
+        sweep.fill(delays[0], phase, lfo_.increment());
+        sweep.fill(delays[1], phase + phaseOffset + 1.0, lfo_.increment());
+        const double advanced = phase + static_cast<double>(n) * lfo_.increment();
+        lfo_.setPhase(advanced - std::floor(advanced));
+        for (std::size_t f = 0; f < n; ++f) {
+            for (std::size_t ch = 0; ch < 2; ++ch) {
+                float& sample = io[2 * f + ch];
+                DelayLine& line = lines_[ch];
+                // Before the push, age a holds the input of (a + 1) samples ago.
+                const float delayed = line.cubicAt(delays[ch][f] - 1.0f);
+                line.push(softLimit(sample + feedback * delayed));
+                sample = sample * dry + delayed * wet;
+            }
         }
+        io += 2 * n;
+        frames -= n;
+    }
+}
+
+// Delays in samples for kSweepChunk consecutive frames from `phase` (in cycles), always the
+// whole chunk: a fixed trip count is what lets the loop be vectorised at -O2.
+void ModulatedDelay::SweepChunk::fill(std::array<float, kSweepChunk>& out, double phase,
+                                      double increment) const noexcept {
+    // Quarter of a cycle ahead, the triangle is 1 - 4 |r - 1/2| on r in 0..1.
+    const double start = phase + 0.25;
+    const auto r0 = static_cast<float>(start - std::floor(start));
+    const auto step = static_cast<float>(increment);
+    constexpr float kHalfPi = 1.5707963267948966f;
+    // Locals, so that the stores to `out` cannot be taken to change them.
+    const float c = centre, sw = swing, b = blend, longest = maxDelay;
+    // An int index: a 64-bit unsigned one does not convert to float in vector registers.
+    for (int i = 0; i < static_cast<int>(kSweepChunk); ++i) {
+        float r = r0 + static_cast<float>(i) * step;
+        r -= static_cast<float>(static_cast<int>(r));  // r < 2: the chunk moves under a cycle
+        const float triangle = 1.0f - 4.0f * std::fabs(r - 0.5f);
+        // sin(pi/2 t) on -1..1 (Taylor to the 9th power, within 4e-6).
+        const float x = kHalfPi * triangle;
+        const float x2 = x * x;
+        const float sine =
+            x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 / 362880))));
+        const float shape = triangle + b * (sine - triangle);
+        const float delay = std::max(c + sw * shape, static_cast<float>(kMinDelaySamples));
+        out[static_cast<std::size_t>(i)] = std::min(delay, longest);
     }
 }
 

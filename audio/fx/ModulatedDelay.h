@@ -31,6 +31,18 @@ public:
 private:
     // The shortest delay a cubic read before the push can serve (its newer neighbour must exist).
     static constexpr double kMinDelaySamples = 2.0;
+    // Frames whose sweep is computed ahead in one go on the settled path.
+    static constexpr std::size_t kSweepChunk = 32;
+
+    // The settled sweep: centre + swing x (triangle blended towards sine), clamped.
+    struct SweepChunk {
+        float centre;
+        float swing;
+        float blend;  // 0 triangle .. 1 sine
+        float maxDelay;
+        void fill(std::array<float, kSweepChunk>& out, double phase,
+                  double increment) const noexcept;
+    };
 
     void snapControls() noexcept;
     bool settled() const noexcept;

@@ -48,6 +48,23 @@ public:
 
     std::size_t capacity() const noexcept { return buffer_.size() - 4; }
 
+    // out[j] = at(oldestAge - j) for j < count (oldest first); needs count <= oldestAge + 1.
+    void copyOldestFirst(std::size_t oldestAge, std::size_t count, float* out) const noexcept {
+        const std::size_t start = (newest_ - oldestAge) & mask_;
+        const std::size_t first = std::min(count, buffer_.size() - start);
+        std::copy_n(buffer_.data() + start, first, out);
+        std::copy_n(buffer_.data(), count - first, out + first);
+    }
+
+    // The same as push() for each of in[0..count), in that order.
+    void pushAll(const float* in, std::size_t count) noexcept {
+        const std::size_t start = (newest_ + 1) & mask_;
+        const std::size_t first = std::min(count, buffer_.size() - start);
+        std::copy_n(in, first, buffer_.data() + start);
+        std::copy_n(in + first, count - first, buffer_.data());
+        newest_ = (newest_ + count) & mask_;
+    }
+
 private:
     std::vector<float> buffer_;
     std::size_t mask_;

@@ -33,18 +33,31 @@ public:
     // Catmull-Rom interpolation between whole ages; needs age >= 1 (one newer neighbour).
     // Reproduces straight lines exactly, so a moving read point keeps its timing precise.
     float cubicAt(float age) const noexcept {
-        // age > 0, so truncation is the floor (and far cheaper than std::floor without SSE4.1).
-        const auto i = static_cast<std::size_t>(static_cast<std::int32_t>(age));
-        const float t = age - static_cast<float>(i);
-        const float newer = at(i - 1);
-        const float y0 = at(i);
-        const float y1 = at(i + 1);
-        const float older = at(i + 2);
-        const float c1 = 0.5f * (y1 - newer);
-        const float c2 = newer - 2.5f * y0 + 2.0f * y1 - 0.5f * older;
-        const float c3 = 0.5f * (older - newer) + 1.5f * (y0 - y1);
-        return ((c3 * t + c2) * t + c1) * t + y0;
+        return cubicRead(buffer_.data(), mask_, newest_, age);
     }
+
+    // The line's storage and position as plain values, for a tight loop: as members they could
+    // alias the samples being processed, and the compiler would keep the position in memory.
+    // Hand it back with commit() when done pushing.
+    class Cursor {
+    public:
+        Cursor(float* data, std::size_t mask, std::size_t newest) noexcept
+            : data_(data), mask_(mask), newest_(newest) {}
+        void push(float sample) noexcept {
+            newest_ = (newest_ + 1) & mask_;
+            data_[newest_] = sample;
+        }
+        float at(std::size_t age) const noexcept { return data_[(newest_ - age) & mask_]; }
+        float cubicAt(float age) const noexcept { return cubicRead(data_, mask_, newest_, age); }
+        std::size_t newest() const noexcept { return newest_; }
+
+    private:
+        float* data_;
+        std::size_t mask_;
+        std::size_t newest_;
+    };
+    Cursor cursor() noexcept { return {buffer_.data(), mask_, newest_}; }
+    void commit(const Cursor& cursor) noexcept { newest_ = cursor.newest(); }
 
     std::size_t capacity() const noexcept { return buffer_.size() - 4; }
 
@@ -66,6 +79,22 @@ public:
     }
 
 private:
+    static float cubicRead(const float* data, std::size_t mask, std::size_t newest,
+                           float age) noexcept {
+        const auto at = [&](std::size_t a) { return data[(newest - a) & mask]; };
+        // age > 0, so truncation is the floor (far cheaper than std::floor without SSE4.1).
+        const auto i = static_cast<std::size_t>(static_cast<std::int32_t>(age));
+        const float t = age - static_cast<float>(i);
+        const float newer = at(i - 1);
+        const float y0 = at(i);
+        const float y1 = at(i + 1);
+        const float older = at(i + 2);
+        const float c1 = 0.5f * (y1 - newer);
+        const float c2 = newer - 2.5f * y0 + 2.0f * y1 - 0.5f * older;
+        const float c3 = 0.5f * (older - newer) + 1.5f * (y0 - y1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+
     std::vector<float> buffer_;
     std::size_t mask_;
     std::size_t newest_ = 0;

@@ -107,16 +107,18 @@ void ModulatedDelay::processSettled(float* io, std::size_t frames) noexcept {
         sweep.fill(delays[1], phase + phaseOffset + 1.0, lfo_.increment());
         const double advanced = phase + static_cast<double>(n) * lfo_.increment();
         lfo_.setPhase(advanced - std::floor(advanced));
+        std::array<DelayLine::Cursor, 2> lines = {lines_[0].cursor(), lines_[1].cursor()};
         for (std::size_t f = 0; f < n; ++f) {
             for (std::size_t ch = 0; ch < 2; ++ch) {
                 float& sample = io[2 * f + ch];
-                DelayLine& line = lines_[ch];
                 // Before the push, age a holds the input of (a + 1) samples ago.
-                const float delayed = line.cubicAt(delays[ch][f] - 1.0f);
-                line.push(softLimit(sample + feedback * delayed));
+                const float delayed = lines[ch].cubicAt(delays[ch][f] - 1.0f);
+                lines[ch].push(softLimit(sample + feedback * delayed));
                 sample = sample * dry + delayed * wet;
             }
         }
+        lines_[0].commit(lines[0]);
+        lines_[1].commit(lines[1]);
         io += 2 * n;
         frames -= n;
     }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/FloatingPoint.h"
+#include "app/KeyRepeatFilter.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
+    nebrik::KeyRepeatFilter keyRepeats;
+    app.installEventFilter(&keyRepeats);
     // Both before the first window or box: a second start or a signal during start-up must not
     // be lost. Hand-offs wait in the instance until the windows exist.
     nebrik::SignalBridge signalBridge;

@@ -48,7 +48,6 @@ public:
             data_[newest_] = sample;
         }
         float at(std::size_t age) const noexcept { return data_[(newest_ - age) & mask_]; }
-        float cubicAt(float age) const noexcept { return cubicRead(data_, mask_, newest_, age); }
         std::size_t newest() const noexcept { return newest_; }
 
     private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "audio/fx/DenormalGuard.h"
 #include "audio/fx/FxMath.h"
@@ -107,12 +108,19 @@ void ModulatedDelay::processSettled(float* io, std::size_t frames) noexcept {
         sweep.fill(delays[1], phase + phaseOffset + 1.0, lfo_.increment());
         const double advanced = phase + static_cast<double>(n) * lfo_.increment();
         lfo_.setPhase(advanced - std::floor(advanced));
+        std::array<CubicReads, 2> reads;
+        reads[0].fill(delays[0]);
+        reads[1].fill(delays[1]);
         std::array<DelayLine::Cursor, 2> lines = {lines_[0].cursor(), lines_[1].cursor()};
         for (std::size_t f = 0; f < n; ++f) {
             for (std::size_t ch = 0; ch < 2; ++ch) {
                 float& sample = io[2 * f + ch];
-                // Before the push, age a holds the input of (a + 1) samples ago.
-                const float delayed = lines[ch].cubicAt(delays[ch][f] - 1.0f);
+                const CubicReads& r = reads[ch];
+                const auto age = static_cast<std::size_t>(r.whole[f]);
+                const DelayLine::Cursor& line = lines[ch];
+                const float delayed = r.newer[f] * line.at(age - 1) + r.at[f] * line.at(age) +
+                                      r.older[f] * line.at(age + 1) +
+                                      r.oldest[f] * line.at(age + 2);
                 lines[ch].push(softLimit(sample + feedback * delayed));
                 sample = sample * dry + delayed * wet;
             }
@@ -121,6 +129,25 @@ void ModulatedDelay::processSettled(float* io, std::size_t frames) noexcept {
         lines_[1].commit(lines[1]);
         io += 2 * n;
         frames -= n;
+    }
+}
+
+// DelayLine::cubicAt as four weights on whole ages, worked out for the chunk in vector code so
+// that the frame-by-frame loop only reads and sums. Before the push, age a holds the input of
+// (a + 1) samples ago, hence the read one age short of the delay.
+void ModulatedDelay::CubicReads::fill(std::array<float, kSweepChunk> delays) noexcept {
+    for (int i = 0; i < static_cast<int>(kSweepChunk); ++i) {
+        const auto f = static_cast<std::size_t>(i);
+        const float age = delays[f] - 1.0f;  // >= 1
+        const auto w = static_cast<std::int32_t>(age);
+        const float t = age - static_cast<float>(w);
+        const float t2 = t * t;
+        const float t3 = t2 * t;
+        whole[f] = w;
+        newer[f] = -0.5f * t + t2 - 0.5f * t3;
+        at[f] = 1.0f - 2.5f * t2 + 1.5f * t3;
+        older[f] = 0.5f * t + 2.0f * t2 - 1.5f * t3;
+        oldest[f] = 0.5f * (t3 - t2);
     }
 }
 

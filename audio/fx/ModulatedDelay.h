@@ -3,6 +3,7 @@
 // that an LFO sweeps around a centre, with feedback and a wet/dry mix. Mixing thread only after
 // construction (which reserves all memory).
 #include <array>
+#include <cstdint>
 
 #include "audio/fx/DelayLine.h"
 #include "audio/fx/Lfo.h"
@@ -42,6 +43,15 @@ private:
         float maxDelay;
         void fill(std::array<float, kSweepChunk>& out, double phase,
                   double increment) const noexcept;
+    };
+
+    // Catmull-Rom reads of a chunk of frames as a whole age and the weights of its newer
+    // neighbour, itself and its two older neighbours.
+    struct CubicReads {
+        std::array<std::int32_t, kSweepChunk> whole;
+        std::array<float, kSweepChunk> newer, at, older, oldest;
+        // By value: a copy cannot alias the arrays written, which keeps the loop vectorised.
+        void fill(std::array<float, kSweepChunk> delays) noexcept;
     };
 
     void snapControls() noexcept;

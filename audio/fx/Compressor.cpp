@@ -88,13 +88,14 @@ void Compressor::processChunk(float* io, std::size_t frames) noexcept {
     }
     std::array<float, kChunkFrames> wanted;
     // Levels at or below the threshold are taken as the threshold, whose reduction is then
-    // exactly 0 (the same logarithm on both sides), without a branch.
+    // exactly 0 (the same logarithm on both sides), without a branch. The threshold comes first
+    // in the max so that a stray NaN sample counts as quiet instead of poisoning the envelope.
     constexpr float kDbPerOctave = 6.020599913279624f;  // 20 log10(2)
     const float threshold = thresholdLinear_;
     const float thresholdDb = kDbPerOctave * fastLog2(threshold);
     const float slope = reductionSlope_;
     for (int f = 0; f < kN; ++f) {
-        const float levelDb = kDbPerOctave * fastLog2(std::max(level[f], threshold));
+        const float levelDb = kDbPerOctave * fastLog2(std::max(threshold, level[f]));
         wanted[f] = std::max((levelDb - thresholdDb) * slope, 0.0f);
     }
     // Rises pass at once; falls glide with the release time; the applied reduction follows

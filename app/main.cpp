@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/FloatingPoint.h"
+#include "app/ImageTransfer.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     if (instance.hasSafeFolder() && !instance.claim())
         return nebrik::handOverToRunningInstance(argc, argv);
 
+    nebrik::preferSocketImageTransfer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
     // Both before the first window or box: a second start or a signal during start-up must not

@@ -30,6 +30,8 @@ public:
     void setSpectrumWantedWhileHidden(bool wanted);
 
     bool isTicking() const { return timer_.isActive(); }
+    int intervalMs() const { return timer_.interval(); }
+    bool isShown() const { return shown_; }
     const float* FFTBuffer() const { return FFTBuffer_.data(); }
 
 Q_SIGNALS:

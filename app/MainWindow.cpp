@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include "core/AppTitle.h"
+#include "core/ApplicationTitle.h"
 #include "windows/FileTypes.h"
 #include "windows/InfoWindow.h"
 #include "windows/PreferencesWindow.h"
@@ -38,7 +39,7 @@ MainWindow::~MainWindow() { FormClose(); }
 void MainWindow::FormCreate() {
     setFixedSize(kWindowWidth, kWindowHeight);
     setWindowTitle(kAppTitle);
-    QApplication::setApplicationDisplayName(kAppTitle);
+    setApplicationTitle(kAppTitle);
     ShowStartupBalloon();
     buildFace();
     LoadSkin();
@@ -100,6 +101,7 @@ void MainWindow::RegisterFileTypes() {
 // decoder when a file or a subsong starts.
 void MainWindow::setPreferencesWindow(TNebrikConfig* preferences) {
     preferences_ = preferences;
+    adoptAuxiliaryWindow(preferences_);
     songTimer_ =
         std::make_unique<SongTimer>(*preferences_, [this] { return controller_->playNextPick(); });
     controller_->setSongTimer(songTimer_.get());
@@ -171,7 +173,7 @@ void MainWindow::wirePresenter() {
     });
     connect(presenter_.get(), &SongPresenter::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
-        QApplication::setApplicationDisplayName(caption);
+        setApplicationTitle(caption);
     });
 }
 

@@ -52,8 +52,8 @@ public:
     QItemSelectionModel& playlistSelection() { return *playlistSelection_; }
     FileIntake& intake() { return *intake_; }
     PlayerFace& face() { return *face_; }
-    // The playlist window, shown and hidden by the PL key.
-    void setPlaylistWindow(QWidget* window) { playlistWindow_ = window; }
+    // The playlist window, shown and hidden by the PL key; it belongs to this window.
+    void setPlaylistWindow(QWidget* window);
     audio::AudioLibrary& audio() { return audio_; }
     // The effect keys, their actions, the EF key and the effect parameter window.
     EffectControls& effects() { return *effects_; }
@@ -127,6 +127,7 @@ private:
     QAction* addMainAction(const QString& caption, const QKeySequence& shortcut);
     MainMenuState menuState() const;
     void registerMediaControls();
+    void adoptAuxiliaryWindow(QWidget* window);
 
     SapLibrary sap_;
     audio::AudioLibrary audio_;

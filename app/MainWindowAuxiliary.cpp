@@ -4,9 +4,12 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QScreen>
 
 #include "app/MainWindow.h"
+#include "app/TaskbarEntry.h"
 #include "core/AppTitle.h"
+#include "display/AuxiliaryPlacement.h"
 #include "windows/AboutBox.h"
 #include "windows/InfoWindow.h"
 #include "windows/MprisService.h"
@@ -23,10 +26,27 @@ void MainWindow::ShowStartupBalloon() {
                            10);
 }
 
+void MainWindow::setPlaylistWindow(QWidget* window) {
+    playlistWindow_ = window;
+    adoptAuxiliaryWindow(window);
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    window->setGeometry(placeAuxiliaryWindow(window->geometry(), window->minimumHeight(),
+                                             geometry(), screen->availableGeometry()));
+}
+
+// A window of the player's own stays with the main window: above it, minimised and restored with
+// it, and without a taskbar entry of its own.
+void MainWindow::adoptAuxiliaryWindow(QWidget* window) {
+    window->setParent(this, window->windowFlags() | Qt::Tool);
+    keepOffTaskbar(*window);
+}
+
 void MainWindow::HideStartupBalloon() { TrayIcon_->HideBalloon(); }
 
 void MainWindow::createAuxiliary() {
     infoWindow_ = std::make_unique<InfoWindow>(*this);
+    adoptAuxiliaryWindow(infoWindow_.get());
     connect(controller_.get(), &PlaybackController::songLoaded, infoWindow_.get(),
             [this] { infoWindow_->ShowSongInfo(controller_->SongInfo()); });
     connect(this, &MainWindow::WindowPosChanging, infoWindow_.get(), &InfoWindow::PlaceBesideMain);

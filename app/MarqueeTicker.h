@@ -19,6 +19,8 @@ public:
     // Whether the title can be seen.
     void setShown(bool shown) { shown_ = shown; }
     bool isTicking() const { return timer_.isActive(); }
+    int intervalMs() const { return timer_.interval(); }
+    bool isShown() const { return shown_; }
 
 Q_SIGNALS:
     void ticked();   // every tick

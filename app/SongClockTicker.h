@@ -17,6 +17,7 @@ public:
     // Follows the controller: the clock runs only while playing. Starting restarts the second.
     void setRunning(bool running);
     bool isTicking() const { return timer_.isActive(); }
+    int intervalMs() const { return timer_.interval(); }
 
 Q_SIGNALS:
     void secondElapsed();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -58,15 +59,20 @@ void appendWarning(std::string& warnings, const char* warning) {
     warnings += warning;
 }
 
-// Starts a subsong with no end: silence and song length are the player's business. Left to
-// itself the emulator ends a track after some seconds of silence, and fades every track out
-// once its sample counter passes its default fade start (about 3 h 22 min at 44.1 kHz); a
-// negative fade start switches the fade off.
+// libgme ends a track by itself after some seconds of silence unless told to ignore silence,
+// and it only ignores silence while the play time is short of the fade start. A negative fade
+// start would switch the fade off but turn the silence end back on: a tune with a pause of a
+// few seconds would go dumb for good, and the stop would look like a halted 6502. So the fade
+// is put as late as its 32-bit sample count allows (6 h 40 min of one subsong at 44.1 kHz).
+constexpr int kFadeStartMs = 24'000'000;
+static_assert(std::int64_t{kFadeStartMs} / 1000 * kSampleRateHz * kChannels < INT32_MAX);
+
+// Starts a subsong with no end of its own: silence and song length are the player's business.
 gme_err_t startEndless(Music_Emu* emu, int song) {
     gme_set_autoload_playback_limit(emu, 0);
     gme_ignore_silence(emu, 1);
     const gme_err_t error = gme_start_track(emu, song);
-    gme_set_fade(emu, -1);
+    gme_set_fade(emu, kFadeStartMs);
     return error;
 }
 

@@ -1,5 +1,6 @@
 #include "display/CaptionBar.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -13,6 +14,10 @@ namespace {
 constexpr int kRightMargin = 2;
 constexpr int kMoveThreshold = 3;  // pixels the pointer travels before a drag moves the window
 constexpr int kTextInset = 2;
+
+bool programPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // A flat caption button: just its letter over the stripes; a thin bevel shows while the mouse is
 // over it (raised) or holds it down (sunken).
@@ -154,7 +159,7 @@ void CaptionBar::paintEvent(QPaintEvent*) {
     switch (alignment_) {
         case TextAlignment::ElideEnd:
             DrawPixelText(painter, textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                          fontMetrics().elidedText(caption, Qt::ElideRight, textBox.width() - 1));
+                          ElidedPixelText(font(), caption, textBox.width()));
             break;
         case TextAlignment::Centre:
             DrawPixelText(painter, textBox, Qt::AlignHCenter | Qt::AlignVCenter, caption);
@@ -181,10 +186,13 @@ void CaptionBar::mouseMoveEvent(QMouseEvent* event) {
     const QPoint travelled = event->globalPosition().toPoint() - pressGlobal_;
     if (!manualMove_) {
         if (travelled.manhattanLength() < kMoveThreshold) return;
-        // The window manager moves the window where it can (Wayland, X11 with a window
-        // manager); otherwise the bar moves it by hand.
+        // The bar moves the window itself wherever the program may place its windows, so the
+        // window ends exactly under the pointer: a window manager handed the move follows the
+        // pointer only from where it is when the hand-over arrives, and loses the travel made
+        // meanwhile. Only where programs cannot place their windows (Wayland) does the system
+        // move it.
         QWindow* handle = window()->windowHandle();
-        if (handle != nullptr && handle->startSystemMove()) {
+        if (!programPlacesWindows() && handle != nullptr && handle->startSystemMove()) {
             dragArmed_ = false;
             return;
         }

@@ -1,10 +1,20 @@
 #include "display/PixelFont.h"
 
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 
+#include "display/BoldPixelText.h"
+
 namespace nebrik {
+namespace {
+
+// The glyph table is drawn for the small sizes; larger bold text is the system face's own.
+bool fromGlyphTable(const QFont& font) {
+    return font.bold() && font.pixelSize() > 0 && font.pixelSize() <= BoldPixelText::kLineHeight;
+}
+
+}  // namespace
 
 QFont PixelFont(int pixelSize, bool bold) {
     QFont font;
@@ -19,11 +29,20 @@ QFont PixelFont(int pixelSize, bool bold) {
 
 void DrawPixelText(QPainter& painter, const QRect& box, int flags, const QString& text) {
     const QFont& font = painter.font();
-    const QFontInfo resolved(font);
-    const bool embolden =
-        font.bold() && resolved.family() == QLatin1String("Terminus") && resolved.pixelSize() <= 12;
-    painter.drawText(box, flags, text);
-    if (embolden) painter.drawText(box.translated(1, 0), flags, text);
+    if (fromGlyphTable(font))
+        BoldPixelText(font).draw(painter, box, flags, text);
+    else
+        painter.drawText(box, flags, text);
+}
+
+QSize PixelTextSize(const QFont& font, const QString& text) {
+    if (fromGlyphTable(font)) return BoldPixelText(font).size(text);
+    return QFontMetrics(font).size(0, text);
+}
+
+QString ElidedPixelText(const QFont& font, const QString& text, int width) {
+    if (fromGlyphTable(font)) return BoldPixelText(font).elided(text, width);
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
 }  // namespace nebrik

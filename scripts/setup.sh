@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player, its tests and its benchmarks need (only what is missing).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgme-dev libsdl2-dev libfftw3-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgme-dev libsdl2-dev libfftw3-dev
           libsimpleini-dev cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
           x11-apps x11-utils fonts-terminus-otb shared-mime-info desktop-file-utils
-          dbus-daemon playerctl trayer xdg-utils libfile-mimeinfo-perl clang-format
+          dbus-daemon playerctl trayer openbox xdg-utils libfile-mimeinfo-perl clang-format
           clang libclang-rt-14-dev appstream dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -49,7 +50,8 @@ QVariantMap MprisMetadata(const MprisTrack& track) {
     const QString artist = unquoted(track.song.Author);
     if (!artist.isEmpty()) map.insert(QStringLiteral("xesam:artist"), QStringList{artist});
     map.insert(QStringLiteral("xesam:url"),
-               QUrl::fromLocalFile(QFile::decodeName(track.fileName)).toString(QUrl::FullyEncoded));
+               QUrl::fromLocalFile(QFileInfo(QFile::decodeName(track.fileName)).absoluteFilePath())
+                   .toString(QUrl::FullyEncoded));
     map.insert(QStringLiteral("xesam:trackNumber"), track.subsong + 1);
     if (track.lengthMs) map.insert(QStringLiteral("mpris:length"), qint64(*track.lengthMs * 1000));
     return map;

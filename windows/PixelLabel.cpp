@@ -14,9 +14,7 @@ PixelLabel::PixelLabel(Sizing sizing, QWidget* parent) : QWidget(parent), sizing
 void PixelLabel::setText(const QString& text) {
     text_ = text;
     if (sizing_ == Sizing::ToText) {
-        // One pixel more than the text for the emboldening stroke.
-        const QSize size = fontMetrics().size(0, text_);
-        resize(size.width() + 1, size.height());
+        resize(PixelTextSize(font(), text_));
     }
     update();
 }

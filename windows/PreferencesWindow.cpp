@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "core/ApplicationTitle.h"
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
 
@@ -160,8 +161,7 @@ void TNebrikConfig::tvConfigCollapsing(QTreeWidgetItem* node) { tvConfig->expand
 // be written; the pieces written before it stay.
 void TNebrikConfig::btnRegisterClick() {
     const FileTypesResult result = registerFileTypes_();
-    if (!result.ok())
-        QMessageBox::critical(this, QApplication::applicationDisplayName(), result.error);
+    if (!result.ok()) QMessageBox::critical(this, applicationTitle(), result.error);
 }
 
 void TNebrikConfig::showAndRaise() {

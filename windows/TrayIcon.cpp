@@ -44,8 +44,11 @@ void TrayIcon::HideBalloon() {
 }
 
 void TrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
-    // The menu has no default item: a double click does nothing of its own.
-    if (reason == QSystemTrayIcon::Trigger) TrayIconClick();
+    // Qt reports the second press of two quick clicks only as a double click, yet it is a click
+    // of its own: hide-and-show in quick succession must bring the window back. The menu has no
+    // default item, so the double click does nothing beyond that.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        TrayIconClick();
 }
 
 // After the window went into the tray by minimising, the click brings it back; TrayHidden

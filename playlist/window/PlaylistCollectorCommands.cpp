@@ -3,12 +3,12 @@
 // in. The list operations themselves live in the playlist; this file asks and tells the user.
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 
+#include "core/ApplicationTitle.h"
 #include "display/PixelFont.h"
 #include "playlist/FileMasks.h"
 #include "playlist/FileTrash.h"
@@ -27,7 +27,7 @@ constexpr QColor kIntakeStatusText{0, 213, 0};
 // A message names at most this many files; the rest are counted.
 constexpr int kMaxNamedFiles = 10;
 
-QString title() { return QGuiApplication::applicationDisplayName(); }
+QString title() { return applicationTitle(); }
 
 QString listOfNames(const QStringList& names) {
     QStringList shown = names.mid(0, kMaxNamedFiles);

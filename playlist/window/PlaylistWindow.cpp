@@ -13,8 +13,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWindow>
 
+#include "core/ApplicationTitle.h"
 #include "core/ProgramPaths.h"
 #include "core/io/FileIo.h"
 #include "display/CaptionBar.h"
@@ -23,6 +25,7 @@
 #include "playlist/FolderIntake.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
+#include "playlist/window/ListScrollBar.h"
 #include "playlist/window/PlaylistRowDelegate.h"
 
 namespace nebrik {
@@ -129,6 +132,7 @@ void PlaylistWindow::buildList() {
     PList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PList->setFrameShape(QFrame::NoFrame);
     PList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleListScrollBar(*PList->verticalScrollBar());
     QPalette palette = PList->palette();
     palette.setColor(QPalette::Base, kPlaylistBackground);
     palette.setColor(QPalette::Text, kPlaylistText);
@@ -246,10 +250,9 @@ void PlaylistWindow::SpeedButton4Click() {
     QString error;
     QList<QByteArray> leftOut;
     if (!SavePlaylist(model_, fileName, &error, &leftOut))
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), error);
+        QMessageBox::critical(this, applicationTitle(), error);
     else if (!leftOut.isEmpty())
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                             LeftOutMessage(leftOut));
+        QMessageBox::warning(this, applicationTitle(), LeftOutMessage(leftOut));
 }
 
 void PlaylistWindow::dropFiles(const QList<QByteArray>& fileNames) {

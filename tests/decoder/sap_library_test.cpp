@@ -186,6 +186,9 @@ TEST_F(SapLibraryTest, ShortTuneFallsSilentAfterTwoSeconds) {
     Pcm more(2048, 0x1234);
     library.sapRenderBuffer(more.data(), 1024);
     EXPECT_LT(peakAbs(channel(more, Channel::kMix)), 64);
+    // Silence is not a stopped emulation.
+    std::string why;
+    EXPECT_FALSE(library.takeRenderFailure(why)) << why;
 }
 
 // libgme ends tracks on its own after silence or a fade; our player decides that itself.

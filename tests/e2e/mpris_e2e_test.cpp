@@ -9,11 +9,11 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
 
 #include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
+#include "e2e/PrivateBus.h"
 #include "support/TestPaths.h"
 
 namespace nebrik::test {
@@ -22,56 +22,6 @@ namespace {
 constexpr std::size_t kRate = 44100;
 
 QString tune(const char* name) { return QString::fromStdString(tunePath(name).string()); }
-
-// A session bus of the test's own.
-class PrivateBus {
-public:
-    bool start() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        if (!daemon_.waitForStarted(5000)) return false;
-        if (!daemon_.waitForReadyRead(5000)) return false;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        return !address_.isEmpty();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("test-bus"));
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(3000)) daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    QString address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-// playerctl against the player on the private bus.
-QString playerctl(const PrivateBus& bus, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("playerctl"),
-               QStringList{QStringLiteral("-p"), QStringLiteral("nebrik")} + arguments);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return QStringLiteral("<timeout>");
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-// Waits until playerctl reports `expected` for `arguments`.
-bool waitForReply(const PrivateBus& bus, const QStringList& arguments, const QString& expected) {
-    for (int i = 0; i < 50; ++i) {
-        if (playerctl(bus, arguments) == expected) return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
 
 // Counts PropertiesChanged signals of the player's Player interface on the bus.
 class PropertiesWatch : public QObject {
@@ -117,10 +67,7 @@ class MprisE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            GTEST_SKIP() << "no dbus-daemon";
-        if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
-            GTEST_SKIP() << "no playerctl";
+        if (!haveBusTools()) GTEST_SKIP() << "no dbus-daemon or playerctl";
     }
 };
 

@@ -1,6 +1,6 @@
 // The real player when things go wrong around it: a hand-off from another folder, a second start
 // or a SIGTERM while the first start still shows a start-up box, and a playlist handed over that
-// cannot be read.
+// cannot be read; a subsong that halts the emulated 6502, and no sound device at all.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "display/FaceLayout.h"
+#include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
+#include "e2e/PrivateBus.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "support/TestPaths.h"
@@ -144,6 +147,87 @@ TEST_F(RobustnessE2E, AnUnreadablePlaylistHandedOverKeepsTheListAndTheDefaultPla
               (QList<QByteArray>{tune("mono3.sap"), tune("stereo.sap")}));
     EXPECT_TRUE(first.process().readAllStandardError().contains(
         QByteArray(QByteArray("Cannot read the playlist ") + QFile::encodeName(broken))));
+}
+
+// Frames written once the player has had `seconds` more to play.
+std::size_t playFor(const PlayerProcess& player, double seconds) {
+    constexpr double kRate = 44100;
+    const std::size_t now = player.audio().size() / 2;
+    EXPECT_TRUE(player.waitForAudio(now, std::size_t(seconds * kRate)));
+    return player.audio().size() / 2;
+}
+
+bool silentSince(const PlayerProcess& player, std::size_t frame) {
+    const Pcm heard = player.audio();
+    return isSilent(heard, frame, heard.size() / 2);
+}
+
+// The fixture's first subsong plays a tone, its second halts the 6502 in INIT and its third in
+// its 256th PLAYER call (about 5 s in): neither of those two may go on as a silent "playing".
+TEST_F(RobustnessE2E, SubsongsThatHaltTheEmulatorStopAndStartRefusesThem) {
+    if (!haveBusTools()) GTEST_SKIP() << "no dbus-daemon or playerctl";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    const QStringList status{QStringLiteral("status")};
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    player.setEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(player.start({QString::fromUtf8(tune("halting.sap"))}));
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+    ASSERT_TRUE(waitForReply(bus, status, QStringLiteral("Playing")));
+    playFor(player, 0.5);
+    ASSERT_TRUE(firstSoundFrame(player.audio()).has_value()) << "the first subsong plays";
+
+    player.click(face::middleOf(face::kNextButton));  // the subsong that halts in INIT
+    EXPECT_TRUE(waitForReply(bus, status, QStringLiteral("Stopped")));
+    const std::size_t halted = playFor(player, 0.3);
+    player.click(face::middleOf(face::kStartButton));
+    playFor(player, 1.0);
+    EXPECT_EQ(playerctl(bus, status), QStringLiteral("Stopped")) << "Start took it";
+    EXPECT_TRUE(silentSince(player, halted));
+
+    player.click(face::middleOf(face::kNextButton));  // the subsong that halts while playing
+    player.click(face::middleOf(face::kStartButton));
+    EXPECT_TRUE(waitForReply(bus, status, QStringLiteral("Playing")));
+    playFor(player, 0.5);
+    EXPECT_TRUE(firstSoundFrame(player.audio(), halted).has_value()) << "the third subsong plays";
+    EXPECT_TRUE(waitForReply(bus, status, QStringLiteral("Stopped"), 10000))
+        << "still playing after the 6502 halted";
+    const std::size_t stopped = playFor(player, 0.3);
+    player.click(face::middleOf(face::kStartButton));
+    playFor(player, 1.0);
+    EXPECT_EQ(playerctl(bus, status), QStringLiteral("Stopped")) << "Start took it";
+    EXPECT_TRUE(silentSince(player, stopped));
+}
+
+// No usable audio driver: a box says so before the main window, and the player works on: it
+// takes a second start's file and writes it to the default playlist at exit.
+TEST_F(RobustnessE2E, WithoutASoundDeviceOneBoxSaysSoAndThePlayerWorksOn) {
+    PlayerEnvironment env;
+    PlayerProcess first(env);
+    first.captureErrors();
+    first.setEnvironmentVariable(QStringLiteral("SDL_AUDIODRIVER"),
+                                 QStringLiteral("no-such-driver"));
+    ASSERT_TRUE(first.start({QString::fromUtf8(tune("mono3.sap"))}));
+    const QString box = first.waitForWindow();
+    ASSERT_FALSE(box.isEmpty());
+    pressReturnIn(box);
+    QThread::msleep(500);
+    const QString main = first.waitForWindow();
+    ASSERT_FALSE(main.isEmpty());
+    EXPECT_NE(main, box);
+    first.click(face::middleOf(face::kStartButton));
+
+    QProcess second;
+    startSecond(second, env, {QString::fromUtf8(tune("stereo.sap"))});
+    EXPECT_EQ(finishedCode(second), 0);
+    first.process().terminate();
+    ASSERT_EQ(finishedCode(first.process()), 0);
+    EXPECT_EQ(entriesOf(defaultPlaylist(env)), QList<QByteArray>{tune("stereo.sap")});
+    // What the box said, as the standard error repeats it.
+    const QByteArray errors = first.process().readAllStandardError();
+    EXPECT_TRUE(errors.contains("nebrik: No sound output: ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("no-such-driver")) << errors.toStdString();
 }
 
 }  // namespace

@@ -84,6 +84,15 @@ bool waitUntilGone(qint64 pid, const QString& window) {
     return false;
 }
 
+// The docked tray icon is a window of the player too, so the main window is told by its id.
+bool waitUntilShown(qint64 pid, const QString& window) {
+    for (int i = 0; i < 50; ++i) {
+        if (visibleWindows(pid).contains(window)) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 void clickIn(const QString& window, int x, int y, int button = 1) {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
              QString::number(y), QStringLiteral("click"), QString::number(button)});
@@ -228,7 +237,9 @@ TEST_F(WindowsE2E, AClickOnTheTrayIconHidesAndShowsTheMainWindow) {
     // trayer packs its single icon at the start of its bar.
     clickIn(tray.window(), 8, t.height / 2);
     EXPECT_TRUE(waitUntilGone(player.pid(), main)) << "the click did not hide the main window";
+    // At once, as a user clicks twice to bring the window back.
     clickIn(tray.window(), 8, t.height / 2);
+    EXPECT_TRUE(waitUntilShown(player.pid(), main)) << "the second click did not show it again";
     EXPECT_FALSE(waitForWindowOf(player.pid(), QStringLiteral("Nebrik")).isEmpty())
         << "the second click did not show it again";
 

@@ -25,6 +25,24 @@ TEST(TrayIcon, EachClickHidesOrShowsTheMainWindowOnly) {
     }
 }
 
+// Two quick clicks reach the icon as a click and a double click: each counts as one click.
+TEST(TrayIcon, EveryLeftClickCountsEvenWhenTwoComeQuickly) {
+    QWidget main;
+    main.show();
+    TrayIcon tray(main);
+    const struct {
+        QSystemTrayIcon::ActivationReason reason;
+        bool hidden;
+    } cases[] = {{QSystemTrayIcon::Trigger, true},     {QSystemTrayIcon::DoubleClick, false},
+                 {QSystemTrayIcon::DoubleClick, true}, {QSystemTrayIcon::Context, true},
+                 {QSystemTrayIcon::MiddleClick, true}, {QSystemTrayIcon::Trigger, false}};
+    for (const auto& c : cases) {
+        Q_EMIT tray.icon().activated(c.reason);
+        EXPECT_EQ(tray.TrayHidden(), c.hidden) << c.reason;
+        EXPECT_EQ(main.isVisible(), !c.hidden) << c.reason;
+    }
+}
+
 TEST(TrayIcon, CarriesTheTooltipTheEmblemAndTheMenu) {
     QWidget main;
     TrayIcon tray(main);

@@ -1,0 +1,19 @@
+#include "core/ApplicationTitle.h"
+
+#include "core/AppTitle.h"
+
+namespace nebrik {
+namespace {
+
+QString& storedTitle() {
+    static QString title = kAppTitle;
+    return title;
+}
+
+}  // namespace
+
+const QString& applicationTitle() { return storedTitle(); }
+
+void setApplicationTitle(const QString& title) { storedTitle() = title; }
+
+}  // namespace nebrik

@@ -1,0 +1,169 @@
+// The main window as the desktop sees it: its caption and the application title in every state,
+// rolling up to the caption bar and back, its three periodic timers, the playlist key and the
+// notice of its moves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/MainWindow.h"
+#include "core/AppTitle.h"
+#include "core/ApplicationTitle.h"
+#include "display/MouseInput.h"
+#include "playlist/window/PlaylistWindow.h"
+#include "support/TestPaths.h"
+
+namespace nebrik {
+namespace {
+
+// Lets the event loop run for a while, so timers fire as they would for a user.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QByteArray fixture(const char* name) {
+    return QByteArray::fromStdString(test::tunePath(name).string());
+}
+
+const QString kStereoCaption = QStringLiteral(" Nebrik - \"Left and Right\"");
+const QString kMonoCaption = QStringLiteral(" Nebrik - \"Three Tones\"");
+
+// Settings and the default playlist go to a temporary folder.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tempDir_.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(tempDir_.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tempDir_.filePath(QStringLiteral("cfg"))));
+    }
+
+    void expectCaption(const MainWindow& window, const QString& caption) {
+        EXPECT_EQ(window.windowTitle(), caption);
+        EXPECT_EQ(window.windowHandle()->title(), caption);
+        EXPECT_EQ(applicationTitle(), caption);
+        // Qt appends its application display name to every title that does not end with it;
+        // with none set, what the desktop shows is the caption itself.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+
+    QTemporaryDir tempDir_;
+};
+
+void doubleClickCaption(MainWindow& window) {
+    test::MouseInput mouse;
+    mouse.doubleClick(window.face().header(), QPoint(40, 8));
+}
+
+void showAndWait(QWidget& window) {
+    window.show();
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, CaptionAndApplicationTitleFollowRollUpAndLoads) {
+    MainWindow window;
+    showAndWait(window);
+    expectCaption(window, kAppTitle);
+    EXPECT_EQ(window.size(), QSize(278, 114));
+
+    // Rolled up with nothing loaded: the caption stays.
+    doubleClickCaption(window);
+    EXPECT_EQ(window.size(), QSize(278, 16));
+    expectCaption(window, kAppTitle);
+    doubleClickCaption(window);
+    EXPECT_EQ(window.size(), QSize(278, 114));
+
+    window.controller().LoadSong(fixture("stereo.sap"));
+    expectCaption(window, kAppTitle);
+    doubleClickCaption(window);
+    EXPECT_EQ(window.size(), QSize(278, 16));
+    expectCaption(window, kStereoCaption);
+
+    // A load while rolled up puts the new title in, alone.
+    window.controller().LoadSong(fixture("mono3.sap"));
+    expectCaption(window, kMonoCaption);
+
+    doubleClickCaption(window);
+    EXPECT_EQ(window.size(), QSize(278, 114));
+    expectCaption(window, kAppTitle);
+    window.close();
+}
+
+TEST_F(MainWindowTest, TimersRunAtTheirIntervalsAndTheAnalyserRestsWhileRolledUp) {
+    MainWindow window;
+    showAndWait(window);
+    EXPECT_EQ(window.analyserTicker().intervalMs(), 35);
+    EXPECT_EQ(window.songClockTicker().intervalMs(), 1000);
+    EXPECT_EQ(window.marqueeTicker().intervalMs(), 250);
+    EXPECT_TRUE(window.marqueeTicker().isTicking());
+
+    window.controller().LoadSong(fixture("stereo.sap"));
+    window.controller().StartBClick();
+    ASSERT_TRUE(window.controller().Playing());
+    EXPECT_TRUE(window.analyserTicker().isShown());
+    EXPECT_TRUE(window.songClockTicker().isTicking());
+
+    int frames = 0;
+    QObject::connect(&window.analyserTicker(), &AnalyserTicker::frameDue, [&frames] { ++frames; });
+    doubleClickCaption(window);
+    EXPECT_FALSE(window.analyserTicker().isShown());
+    EXPECT_FALSE(window.marqueeTicker().isShown());
+    runEventsFor(4 * AnalyserTicker::kIntervalMs);
+    EXPECT_EQ(frames, 0);
+    // Counting goes on: the title keeps turning and the clock keeps time.
+    EXPECT_TRUE(window.marqueeTicker().isTicking());
+    EXPECT_TRUE(window.songClockTicker().isTicking());
+
+    doubleClickCaption(window);
+    EXPECT_TRUE(window.analyserTicker().isShown());
+    runEventsFor(4 * AnalyserTicker::kIntervalMs);
+    EXPECT_GT(frames, 0);
+    window.close();
+}
+
+TEST_F(MainWindowTest, PlaylistKeyShowsAndHidesTheRealPlaylistWindow) {
+    MainWindow window;
+    PlaylistWindow playlistWindow(window.playlist(), window.playlistSelection());
+    window.setPlaylistWindow(&playlistWindow);
+    showAndWait(window);
+    ASSERT_FALSE(playlistWindow.isVisible());
+
+    test::MouseInput mouse;
+    mouse.click(window.face().playLB(), QPoint(5, 5));
+    EXPECT_TRUE(playlistWindow.isVisible());
+    // It belongs to the player and, its own place being taken, lies below the main window.
+    ASSERT_NE(playlistWindow.windowHandle(), nullptr);
+    EXPECT_EQ(playlistWindow.windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(playlistWindow.geometry().topLeft(), window.geometry().bottomLeft() + QPoint(0, 1));
+    EXPECT_FALSE(playlistWindow.geometry().intersects(window.geometry()));
+    mouse.click(window.face().playLB(), QPoint(5, 5));
+    EXPECT_FALSE(playlistWindow.isVisible());
+    window.close();
+}
+
+TEST_F(MainWindowTest, MovesAreReportedExceptToTheTopLeftCorner) {
+    MainWindow window;
+    showAndWait(window);
+    QList<QPoint> moves;
+    QObject::connect(&window, &MainWindow::WindowPosChanging,
+                     [&moves](int x, int y) { moves.append(QPoint(x, y)); });
+
+    window.move(120, 90);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_EQ(moves.last(), QPoint(120, 90));
+
+    moves.clear();
+    window.move(0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(moves.isEmpty());
+    window.close();
+}
+
+}  // namespace
+}  // namespace nebrik

@@ -1,0 +1,58 @@
+#include "e2e/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace nebrik::test {
+
+bool PrivateBus::start() {
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
+    if (!daemon_.waitForStarted(5000)) return false;
+    if (!daemon_.waitForReadyRead(5000)) return false;
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    return !address_.isEmpty();
+}
+
+PrivateBus::~PrivateBus() {
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-bus"));
+    daemon_.terminate();
+    if (!daemon_.waitForFinished(3000)) daemon_.kill();
+    daemon_.waitForFinished(2000);
+}
+
+bool haveBusTools() {
+    return !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty();
+}
+
+QString playerctl(const PrivateBus& bus, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("playerctl"),
+               QStringList{QStringLiteral("-p"), QStringLiteral("nebrik")} + arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return QStringLiteral("<timeout>");
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+bool waitForReply(const PrivateBus& bus, const QStringList& arguments, const QString& expected,
+                  int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (playerctl(bus, arguments) == expected) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+}  // namespace nebrik::test

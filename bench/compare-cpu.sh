@@ -207,7 +207,7 @@ for tune in "${tunes[@]}"; do
     [ -n "${mcpu[$peer]:-}" ] && [ -n "${mcpu[nebrik]:-}" ] || continue
     awk -v a="${mcpu[nebrik]}" -v b="${mcpu[$peer]}" -v c="${mrss[nebrik]}" -v d="${mrss[$peer]}" \
       -v e="${mlaunch[nebrik]}" -v f="${mlaunch[$peer]}" -v p="$peer" 'BEGIN {
-        printf "  nebrik / %-19s CPU %.2f   memory %.2f   launch %.2f\n", p, (b > 0 ? a / b : 0),
+        printf "  nebrik / %-21s CPU %.2f   memory %.2f   launch %.2f\n", p, (b > 0 ? a / b : 0),
           (d > 0 ? c / d : 0), (f > 0 ? e / f : 0) }'
   done
   unset cpu rss launch mcpu mrss mlaunch

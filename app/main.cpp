@@ -4,6 +4,7 @@
 
 #include "app/FloatingPoint.h"
 #include "app/ImageTransfer.h"
+#include "app/KeyRepeatFilter.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     nebrik::preferSocketImageTransfer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
+    nebrik::KeyRepeatFilter keyRepeats;
+    app.installEventFilter(&keyRepeats);
     // Both before the first window or box: a second start or a signal during start-up must not
     // be lost. Hand-offs wait in the instance until the windows exist.
     nebrik::SignalBridge signalBridge;

@@ -1,11 +1,13 @@
 // The real player under X with SDL's disk driver: the E key puts the echo on the playing tune
-// and takes it off again, heard in the sound the player writes.
+// and takes it off again; a held R puts the reverb on once, and its time slider, dragged with the
+// mouse in the parameter window, lengthens the tail. All heard in the sound the player writes.
 #include <gtest/gtest.h>
 
 #include <QThread>
 #include <cmath>
 #include <vector>
 
+#include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
 #include "support/TestPaths.h"
 
@@ -101,6 +103,83 @@ TEST(EffectsE2E, EKeyPutsTheEchoOnThePlayingTuneAndTakesItOff) {
     heard = player.audio();
     const std::size_t check = echoOff + kRate / 2;
     EXPECT_TRUE(alignment(heard, check, ref).has_value()) << "the dry tune again after E again";
+}
+
+// Root mean square of both channels over [from, to) frames.
+double rmsOver(const Pcm& pcm, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += double(pcm[i]) * pcm[i];
+    return to > from ? std::sqrt(sum / double(2 * (to - from))) : 0.0;
+}
+
+// The first frame from `from` on with a sample louder than `threshold`: the tone's onset.
+std::optional<std::size_t> firstLoudFrame(const Pcm& pcm, std::size_t from, int threshold) {
+    for (std::size_t i = 2 * from; i < pcm.size(); ++i)
+        if (std::abs(int(pcm[i])) > threshold) return i / 2;
+    return std::nullopt;
+}
+
+// The fixture plays a steady tone for two seconds, then nothing: what is heard after that is the
+// reverb's tail alone.
+TEST(EffectsE2E, HeldRPutsTheReverbOnOnceAndADraggedTimeSliderLengthensItsTail) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (xvfb-run)";
+    constexpr double kToneSeconds = 2.0;
+    constexpr int kLoud = 1000;
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    ASSERT_TRUE(player.start({QString::fromStdString(tunePath("shortsilent.sap").string())}));
+    const QString window = player.waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    // Held well past the keyboard's repeat delay: the repeats must not toggle it back and forth.
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("r")});
+    QThread::msleep(2500);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("r")});
+
+    // The tail of one play of the tone, from 0.3 s to 1.3 s after it ends.
+    const auto tailAfter = [&](std::size_t from) -> std::optional<double> {
+        EXPECT_TRUE(player.waitForAudio(from, std::size_t(5 * kRate), 30000));
+        const Pcm heard = player.audio();
+        const std::optional<std::size_t> onset = firstLoudFrame(heard, from, kLoud);
+        if (!onset) return std::nullopt;
+        const std::size_t end = *onset + std::size_t(kToneSeconds * kRate);
+        if (!player.waitForAudio(0, end + 2 * kRate, 30000)) return std::nullopt;
+        return rmsOver(player.audio(), end + std::size_t(0.3 * kRate),
+                       end + std::size_t(1.3 * kRate));
+    };
+    // The first play began before the reverb was on: play it again from its start.
+    player.click(face::middleOf(face::kStopButton));
+    player.click(face::middleOf(face::kStartButton));
+    const std::optional<double> shortTail = tailAfter(player.audio().size() / 2);
+    ASSERT_TRUE(shortTail.has_value()) << "the tone plays";
+    EXPECT_GT(*shortTail, 2.0) << "the reverb is on after the held key";
+
+    // EF, the Reverb page, and the Time slider's thumb (1000 ms) dragged to its right end.
+    player.click(face::middleOf(face::kEffectsKey));
+    const QString effects = runTool(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("Effects parameters$")});
+    ASSERT_FALSE(effects.isEmpty()) << "the parameter window is shown";
+    const QString id = effects.split(QLatin1Char('\n')).first();
+    auto mouse = [&](const QStringList& steps) {
+        runTool(QStringLiteral("xdotool"),
+                QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), id} + steps);
+    };
+    mouse(
+        {QStringLiteral("32"), QStringLiteral("28"), QStringLiteral("click"), QStringLiteral("1")});
+    mouse({QStringLiteral("157"), QStringLiteral("106"), QStringLiteral("mousedown"),
+           QStringLiteral("1")});
+    for (const char* x : {"200", "260", "320", "400"})
+        mouse({QLatin1String(x), QStringLiteral("106")});
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    player.click(face::middleOf(face::kStopButton));
+    player.click(face::middleOf(face::kStartButton));
+    const std::optional<double> longTail = tailAfter(player.audio().size() / 2);
+    ASSERT_TRUE(longTail.has_value()) << "the tone plays again";
+    EXPECT_GT(*longTail, 4.0 * *shortTail) << "a three times longer reverb time rings on longer";
 }
 
 }  // namespace

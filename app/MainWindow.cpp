@@ -75,6 +75,7 @@ void MainWindow::FormCreate() {
 void MainWindow::openSoundOutput() {
     audio::AudioLibrary::Options options;
     options.deviceOptional = true;
+    options.deviceBufferFrames = 2048;
     if (!audio_.init(options) || !audio_.start())
         reportError(QStringLiteral("No sound output: ") +
                     QString::fromStdString(audio_.lastError()));

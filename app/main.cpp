@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/FloatingPoint.h"
+#include "app/ImageTransfer.h"
 #include "app/KeyRepeatFilter.h"
 #include "app/MainWindow.h"
 #include "app/SignalBridge.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     if (instance.hasSafeFolder() && !instance.claim())
         return nebrik::handOverToRunningInstance(argc, argv);
 
+    nebrik::preferSocketImageTransfer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
     nebrik::KeyRepeatFilter keyRepeats;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -29,6 +30,13 @@ std::uint32_t newHandle() {
     std::uint32_t handle = lastHandle.fetch_add(1, std::memory_order_relaxed) + 1;
     while (handle == 0) handle = lastHandle.fetch_add(1, std::memory_order_relaxed) + 1;
     return handle;
+}
+
+// Read through the vDSO: no system call, safe on the device callback.
+std::uint64_t steadyNowNs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
 constexpr int kMixerIdleWaitMs = 100;  // only a safety net: the device and the control wake it
@@ -85,6 +93,7 @@ struct AudioLibrary::Impl {
     static void onDevice(void* self, std::int16_t* out, std::size_t frames) {
         auto* impl = static_cast<Impl*>(self);
         impl->mixer->deliver(out, frames);
+        impl->mixer->noteDelivery(steadyNowNs(), frames);
         if (SDL_SemValue(impl->wakeMixer) == 0) SDL_SemPost(impl->wakeMixer);
     }
 
@@ -286,7 +295,7 @@ bool AudioLibrary::channelGetFFT2048(StreamHandle stream, float* magnitudes1024)
     if (target->state.load() != ChannelState::Playing) return true;
     // A read overtaken by the writer is retried once; after that this frame stays empty.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (d.mixer->tap().read(d.mixer->heardFrames(), d.spectrumSamples.data(),
+        if (d.mixer->tap().read(d.mixer->heardFramesAt(steadyNowNs()), d.spectrumSamples.data(),
                                 d.spectrumSamples.size())) {
             d.analyser->magnitudes(d.spectrumSamples.data(), magnitudes1024);
             return true;

@@ -53,6 +53,20 @@ void Mixer::pullStream(Stream& stream, float* interleavedStereo) noexcept {
     pcmToFloat(pcm_, interleavedStereo, kBlockFrames * 2);
 }
 
+std::uint64_t Mixer::heardFramesAt(std::uint64_t nowNs) const noexcept {
+    const std::uint64_t atNs = deliveredAtNs_.load(std::memory_order_acquire);
+    const std::uint64_t frames = deliveredFrames_.load(std::memory_order_relaxed);
+    const std::uint64_t end = heardFrames();
+    if (frames == 0 || end < frames) return end;
+    // Capped, so that a long pause cannot overflow the product below.
+    constexpr std::uint64_t kLongestNs = 10'000'000'000u;
+    const std::uint64_t elapsedNs = nowNs > atNs ? std::min(nowNs - atNs, kLongestNs) : 0;
+    // A pair read across a delivery is off by at most that one buffer, for one analyser frame.
+    const std::uint64_t played = std::min<std::uint64_t>(
+        frames, elapsedNs * static_cast<std::uint64_t>(kSampleRate) / 1'000'000'000u);
+    return end - frames + played;
+}
+
 void Mixer::dropStaleBlocks() noexcept {
     const std::uint64_t epoch = epoch_.load(std::memory_order_acquire);
     bool dropped = false;

@@ -37,6 +37,11 @@ public:
     std::uint64_t heardFrames() const noexcept {
         return heardFrames_.load(std::memory_order_acquire);
     }
+    // The frame the listener hears at `nowNs` (steady clock): the device plays the buffer it
+    // took last over that buffer's length, so the position moves on smoothly between device
+    // callbacks instead of jumping a whole buffer at each. Without noted deliveries (no device)
+    // it is heardFrames().
+    std::uint64_t heardFramesAt(std::uint64_t nowNs) const noexcept;
     // Device buffers that came up short (filled with silence) while a stream was playing.
     std::uint64_t underruns() const noexcept { return underruns_.load(std::memory_order_relaxed); }
 
@@ -46,6 +51,12 @@ public:
 
     // Consumer: fills `frames` 16-bit stereo frames.
     void deliver(std::int16_t* out, std::size_t frames) noexcept;
+    // Consumer (device callback only): the buffer just filled by deliver() starts playing at
+    // `atNs` (steady clock).
+    void noteDelivery(std::uint64_t atNs, std::size_t frames) noexcept {
+        deliveredFrames_.store(frames, std::memory_order_relaxed);
+        deliveredAtNs_.store(atNs, std::memory_order_release);
+    }
     // Consumer: drops the blocks made before the last flush, so fresh sound follows at once.
     // The control thread may call it too, while it holds the consumer still (device paused or
     // locked, or no device).
@@ -65,6 +76,8 @@ private:
     std::atomic<std::uint64_t> epoch_{0};
     std::atomic<int> volume_{100};
     std::atomic<std::uint64_t> heardFrames_{0};
+    std::atomic<std::uint64_t> deliveredAtNs_{0};
+    std::atomic<std::size_t> deliveredFrames_{0};  // 0: no device timing noted
     std::atomic<std::uint64_t> underruns_{0};
 
     // Producer only.

@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstring>
 
+#include "display/ChangedArea.h"
 #include "display/PixelFont.h"
 
 namespace nebrik {
@@ -82,9 +84,26 @@ AnalyserBox::AnalyserBox(TSpectrum& spectrum, QWidget* parent)
 void AnalyserBox::paintEvent(QPaintEvent*) {
     if (!running_) {
         spectrum_.RenderFrame(nullptr, nullptr, PlayerFace::kAnalyserLeftMargin, true);
+        // Composed outside showComposedFrame: the next frame is shown whole.
+        shownFrameValid_ = false;
     }
     QPainter painter(this);
     painter.drawImage(0, 0, spectrum_.OutputBitmap);
+}
+
+// Most of an analyser frame repeats the one before (the backdrop, the bars that held), and in
+// quiet passages all of it does; each repaint that is left out saves the painting and the trip
+// of the pixels to the display server.
+void AnalyserBox::showComposedFrame() {
+    const QImage& composed = spectrum_.OutputBitmap;
+    const QRect changed = shownFrameValid_ ? ChangedArea(shownFrame_, composed) : composed.rect();
+    if (changed.isEmpty()) return;
+    if (shownFrame_.size() != composed.size() || shownFrame_.format() != composed.format())
+        shownFrame_ = QImage(composed.size(), composed.format());
+    std::memcpy(shownFrame_.bits(), composed.constBits(),
+                static_cast<std::size_t>(composed.sizeInBytes()));
+    shownFrameValid_ = true;
+    update(changed);
 }
 
 void AnalyserBox::mousePressEvent(QMouseEvent* event) {
@@ -220,12 +239,12 @@ void PlayerFace::setSongClockDays(double elapsedDays) {
 
 void PlayerFace::renderAnalyserFrame(const float* fft1025) {
     display_.SpectrumView.RenderFrame(nullptr, fft1025, kAnalyserLeftMargin, false);
-    paintFrame_->update();
+    paintFrame_->showComposedFrame();
 }
 
 void PlayerFace::showBackdropOnly() {
     display_.SpectrumView.RenderFrame(nullptr, nullptr, kAnalyserLeftMargin, true);
-    paintFrame_->update();
+    paintFrame_->showComposedFrame();
 }
 
 void PlayerFace::setAnalyserRunning(bool running) { paintFrame_->setRunning(running); }

@@ -35,6 +35,10 @@ public:
     void setRunning(bool running) { running_ = running; }
     bool isRunning() const { return running_; }
 
+    // Shows the renderer's newly composed frame: repaints only the part that differs from the
+    // frame shown before it, and nothing when they are the same.
+    void showComposedFrame();
+
 Q_SIGNALS:
     void clicked();
 
@@ -47,6 +51,8 @@ private:
     TSpectrum& spectrum_;
     bool running_ = false;
     bool pressed_ = false;
+    QImage shownFrame_;  // what the box shows, while shownFrameValid_
+    bool shownFrameValid_ = false;
 };
 
 class PlayerFace : public QWidget {

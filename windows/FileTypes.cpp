@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "playback/ProfileFile.h"
@@ -97,6 +99,10 @@ FileTypesResult setDefaultApplication(const FileTypeFolders& folders) {
 
 // The caches only speed lookups up (the MIME one also makes the new types known): a tool that
 // is missing or fails leaves a working registration, so it is logged, not reported.
+void warnUnclean(const QString& tool) {
+    qWarning("nebrik: %s did not finish cleanly", qUtf8Printable(tool));
+}
+
 void refreshCache(const QString& tool, const QStringList& arguments) {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty()) return;
@@ -106,10 +112,48 @@ void refreshCache(const QString& tool, const QStringList& arguments) {
     process.start(program, arguments);
     if (!process.waitForFinished(kToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        qWarning("nebrik: %s did not finish cleanly", qUtf8Printable(tool));
+        warnUnclean(tool);
         process.kill();
         process.waitForFinished(1000);
     }
+}
+
+// The process belongs to the application and goes when it has finished (or at exit).
+void refreshCacheInBackground(const QString& tool, const QStringList& arguments) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) return;
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, tool](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0) warnUnclean(tool);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, tool](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         warnUnclean(tool);
+                         process->deleteLater();
+                     });
+    process->start(program, arguments);
+}
+
+void refreshCaches(const FileTypeFolders& folders, CacheRefresh refresh) {
+    const QList<std::pair<QString, QStringList>> tools = {
+        {QStringLiteral("update-mime-database"), {folders.dataHome + QStringLiteral("/mime")}},
+        {QStringLiteral("update-desktop-database"),
+         {QStringLiteral("-q"), folders.dataHome + QStringLiteral("/applications")}},
+        {QStringLiteral("gtk-update-icon-cache"),
+         {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-f"),
+          folders.dataHome + QStringLiteral("/icons/hicolor")}}};
+    if (refresh == CacheRefresh::Wait) {
+        for (const auto& [tool, arguments] : tools) refreshCache(tool, arguments);
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [tools] {
+        for (const auto& [tool, arguments] : tools) refreshCacheInBackground(tool, arguments);
+    });
 }
 
 bool needsQuoting(const QString& text) {
@@ -155,7 +199,8 @@ QString desktopEntryFor(const QString& executable) {
     return lines.join(QLatin1Char('\n'));
 }
 
-FileTypesResult RegisterFileTypes(const QString& executable, const FileTypeFolders& folders) {
+FileTypesResult RegisterFileTypes(const QString& executable, const FileTypeFolders& folders,
+                                  CacheRefresh refresh) {
     if (folders.dataHome.isEmpty() || folders.configHome.isEmpty())
         return failure(QStringLiteral("No folder for user data or settings is known"));
     for (const auto& step : {installMimePackage, installIcons}) {
@@ -163,19 +208,13 @@ FileTypesResult RegisterFileTypes(const QString& executable, const FileTypeFolde
     }
     if (FileTypesResult done = installDesktopEntry(executable, folders); !done.ok()) return done;
     if (FileTypesResult done = setDefaultApplication(folders); !done.ok()) return done;
-    refreshCache(QStringLiteral("update-mime-database"),
-                 {folders.dataHome + QStringLiteral("/mime")});
-    refreshCache(QStringLiteral("update-desktop-database"),
-                 {QStringLiteral("-q"), folders.dataHome + QStringLiteral("/applications")});
-    refreshCache(QStringLiteral("gtk-update-icon-cache"),
-                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-f"),
-                  folders.dataHome + QStringLiteral("/icons/hicolor")});
+    refreshCaches(folders, refresh);
     return {};
 }
 
 FileTypesResult RegisterFileTypes() {
     return RegisterFileTypes(QCoreApplication::applicationFilePath(),
-                             FileTypeFolders::fromEnvironment());
+                             FileTypeFolders::fromEnvironment(), CacheRefresh::InBackground);
 }
 
 }  // namespace nebrik

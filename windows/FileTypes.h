@@ -2,7 +2,7 @@
 // Associating SAP files and playlists with the player on a freedesktop system, for the current
 // user only: a shared-mime-info package, the desktop entry, the icons in the icon theme folders
 // and the default-application entries; the caches are refreshed when their tools exist. GUI
-// thread only (it runs the cache tools and waits for them).
+// thread only.
 #include <QString>
 
 namespace nebrik {
@@ -24,11 +24,17 @@ struct FileTypesResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// How the desktop's caches are refreshed after the files are written: waiting for each tool, or
+// with the tools started once the event loop runs and left to finish on their own (a failure is
+// logged then), so a starting player shows its window without waiting for three programs.
+enum class CacheRefresh { Wait, InBackground };
+
 // Writes every piece for `executable` (the player's absolute path); stops at the first piece that
 // cannot be written, leaving the ones before it in place. Writing twice gives the same files.
 [[nodiscard]] FileTypesResult RegisterFileTypes(const QString& executable,
-                                                const FileTypeFolders& folders);
-// The same for this program, in the user's folders.
+                                                const FileTypeFolders& folders,
+                                                CacheRefresh refresh = CacheRefresh::Wait);
+// The same for this program, in the user's folders, with the caches refreshed in the background.
 [[nodiscard]] FileTypesResult RegisterFileTypes();
 
 // An Exec= program field: quoted when the path holds blanks or characters the desktop entry

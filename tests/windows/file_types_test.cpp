@@ -2,7 +2,9 @@
 // make of them, and that the user's other associations survive.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -182,6 +184,20 @@ TEST_F(RegistrationTest, TheDesktopToolsNameOurTypesAndThePlayer) {
         }
     }
     if (!ranATool) GTEST_SKIP() << "neither xdg-mime nor gio is installed";
+}
+
+// A starting player does not wait for the cache tools: they run once the event loop does.
+TEST_F(RegistrationTest, CachesRefreshedInTheBackgroundAppearOnceTheEventLoopRuns) {
+    if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "update-mime-database is not installed";
+    const QString cache = folders.dataHome + QStringLiteral("/mime/mime.cache");
+    ASSERT_TRUE(RegisterFileTypes(executable, folders, CacheRefresh::InBackground).ok());
+    EXPECT_FALSE(QFile::exists(cache)) << "nothing ran before the event loop";
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(cache) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(QFile::exists(cache));
 }
 
 }  // namespace

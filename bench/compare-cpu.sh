@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Side by side: our player and Audacious from Debian (its Qt "Winamp Classic" skinned interface,
+# the closest to our LCD face with its analyser, and its GTK interface), each playing the same
+# tune for SECONDS under Xvfb with SDL's dummy output. For every player and tune it prints the
+# median of RUNS interleaved runs of: CPU while playing (% of one core, user + system), peak
+# resident memory, and the time from launch until its window is shown; then our figures
+# against Audacious's as ratios. "nebrik +7 fx" is our player with all seven effects switched
+# on by clicking their keys.
+#
+# Audacious is never a dependency of the player: it is installed only with
+# --install-audacious (apt-get); without it, and without Audacious present, only our player is
+# measured.
+#
+#   bench/compare-cpu.sh [--install-audacious] [--runs N] [--seconds S] [--no-effects]
+#                        [BUILD_DIR] [TUNE...]
+# Tunes default to Bells and Jam Session from the sample folder ($NEBRIK_SAMPLES_DIR, else
+# /work/shared/sap-samples), else the fixture tune demo.sap.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=3
+seconds=30
+install=0
+effects=1
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --install-audacious) install=1 ;;
+    --runs) runs=$2; shift ;;
+    --seconds) seconds=$2; shift ;;
+    --no-effects) effects=0 ;;
+    --inside) shift; break ;;  # internal: already under Xvfb
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+
+if [ "${COMPARE_CPU_INSIDE:-}" != 1 ]; then
+  if [ $install = 1 ] && ! command -v audacious >/dev/null; then
+    sudo_cmd=()
+    [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
+      --no-install-recommends audacious audacious-plugins
+  fi
+  build=$(cd "${args[0]:-$root/build}" && pwd)
+  tunes=("${args[@]:1}")
+  if [ ${#tunes[@]} = 0 ]; then
+    samples=${NEBRIK_SAMPLES_DIR:-/work/shared/sap-samples}
+    for name in Bells Jam_Session; do
+      [ -f "$samples/$name.sap" ] && tunes+=("$samples/$name.sap")
+    done
+    [ ${#tunes[@]} = 0 ] && tunes=("$build/bin/tunes/demo.sap")
+  fi
+  [ -x "$build/bin/nebrik" ] || { echo "no player at $build/bin/nebrik: build it first" >&2; exit 1; }
+  export COMPARE_CPU_INSIDE=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    "$0" --runs "$runs" --seconds "$seconds" $([ $effects = 1 ] || echo --no-effects) \
+    --inside "$build" "${tunes[@]}"
+fi
+
+# ---- under Xvfb from here on ----
+build=$1
+shift
+tunes=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work" 2>/dev/null || true' EXIT
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+ticks=$(getconf CLK_TCK)
+audacious_present=0
+command -v audacious >/dev/null && audacious_present=1
+
+now_ns() { date +%s%N; }
+
+# The first shown top-level window of a process (empty while none is).
+shown_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1 || true; }
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Our main window is the shown one of the face's size.
+main_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    xdotool getwindowgeometry "$id" | grep -q 'Geometry: 278x114' && { echo "$id"; return; }
+  done
+}
+
+# Switches on the seven effect keys (a row at y 74, 12 pixels apart from x 17).
+click_effects() {
+  local window
+  window=$(main_window "$1")
+  [ -n "$window" ] || { echo "main window not found" >&2; return 1; }
+  for k in 0 1 2 3 4 5 6; do
+    xdotool mousemove --window "$window" $((17 + 12 * k)) 74 click 1
+    sleep 0.1
+  done
+  xdotool mousemove 0 0
+}
+
+# Fresh homes for one run.
+fresh_home() {
+  local home=$work/home-$1
+  rm -rf "$home"
+  mkdir -p "$home/runtime"
+  chmod 700 "$home/runtime"
+  [ -d "$work/audacious$1" ] && mkdir -p "$home/config" && cp -r "$work/audacious$1" "$home/config/audacious"
+  echo "$home"
+}
+
+# Audacious's settings for an interface: SDL output only, that interface only. Made once from
+# the plugin registry a first start writes.
+prepare_audacious() {  # prepare_audacious KIND(-Q|-G) IFACE-LIBRARY
+  local kind=$1 iface=$2 home=$work/prime$1
+  mkdir -p "$home/config" "$home/runtime"
+  chmod 700 "$home/runtime"
+  (
+    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime
+    audacious "$kind" >/dev/null 2>&1 &
+    pid=$!
+    sleep 4
+    kill -TERM $pid
+    wait $pid 2>/dev/null || true
+  )
+  local registry=$home/config/audacious/plugin-registry
+  [ -f "$registry" ] || { echo "Audacious wrote no plugin registry" >&2; return 1; }
+  awk -v iface="$iface" '
+    /^[a-z]+ \// { type = $1; path = $2 }
+    /^enabled / && type == "output" { $0 = "enabled " (path ~ /\/sdlout\.so$/ ? 1 : 0) }
+    /^enabled / && type == "iface" { $0 = "enabled " (path ~ ("/" iface "\\.so$") ? 1 : 0) }
+    { print }' "$registry" >"$registry.new"
+  mv "$registry.new" "$registry"
+  rm -f "$home/config/audacious/playlist-state" "$home/config/audacious/playlists/"*
+  cp -r "$home/config/audacious" "$work/audacious$kind"
+}
+
+# measure LABEL KIND TUNE: prints "cpu% rssMiB launchMs" for one run.
+measure() {
+  local label=$1 kind=$2 tune=$3 home pid t0 window="" launch cpu0 cpu1 rss
+  home=$(fresh_home "$kind")
+  (
+    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+      XDG_RUNTIME_DIR=$home/runtime
+    case $label in
+      nebrik*) exec "$build/bin/nebrik" "$tune" ;;
+      *) exec audacious "$kind" "$tune" ;;
+    esac
+  ) >/dev/null 2>&1 &
+  pid=$!
+  t0=$(now_ns)
+  for _ in $(seq 2000); do
+    window=$(shown_window $pid)
+    [ -n "$window" ] && break
+    sleep 0.005
+  done
+  launch=$(( ($(now_ns) - t0) / 1000000 ))
+  [ -n "$window" ] || { echo "$label: no window shown" >&2; kill $pid; return 1; }
+  [ "$label" = "nebrik +7 fx" ] && click_effects $pid
+  sleep 3  # past start-up: steady playing
+  cpu0=$(cpu_ticks $pid)
+  sleep "$seconds"
+  cpu1=$(cpu_ticks $pid)
+  rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+  kill -TERM $pid
+  wait $pid 2>/dev/null || true
+  awk -v d=$((cpu1 - cpu0)) -v t="$ticks" -v s="$seconds" -v r="$rss" -v l="$launch" \
+    'BEGIN { printf "%.2f %.1f %d\n", 100 * d / t / s, r / 1024, l }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+players=("nebrik:-")
+[ $effects = 1 ] && players+=("nebrik +7 fx:-")
+if [ $audacious_present = 1 ]; then
+  prepare_audacious -Q skins-qt && players+=("Audacious Qt skinned:-Q")
+  prepare_audacious -G gtkui && players+=("Audacious GTK:-G")
+else
+  echo "(Audacious is not installed: only our player is measured; --install-audacious adds it)"
+fi
+
+echo "CPU while playing (% of one core), peak RSS (MiB), launch to window (ms):" \
+  "median of $runs runs of $seconds s, interleaved"
+for tune in "${tunes[@]}"; do
+  name=$(basename "$tune" .sap)
+  declare -A cpu=() rss=() launch=()
+  for run in $(seq "$runs"); do
+    for entry in "${players[@]}"; do
+      label=${entry%%:*} kind=${entry##*:}
+      read -r c r l < <(measure "$label" "$kind" "$tune") || continue
+      cpu[$label]+="$c "
+      rss[$label]+="$r "
+      launch[$label]+="$l "
+      echo "  run $run $name $label: cpu $c %, rss $r MiB, launch $l ms" >&2
+    done
+  done
+  echo "== $name"
+  declare -A mcpu=() mrss=() mlaunch=()
+  for entry in "${players[@]}"; do
+    label=${entry%%:*}
+    [ -n "${cpu[$label]:-}" ] || { printf '  %-22s no figures\n' "$label"; continue; }
+    mcpu[$label]=$(tr ' ' '\n' <<<"${cpu[$label]}" | grep . | median)
+    mrss[$label]=$(tr ' ' '\n' <<<"${rss[$label]}" | grep . | median)
+    mlaunch[$label]=$(tr ' ' '\n' <<<"${launch[$label]}" | grep . | median)
+    printf '  %-22s CPU %5.2f %%   peak RSS %6.1f MiB   launch to window %5.0f ms\n' \
+      "$label" "${mcpu[$label]}" "${mrss[$label]}" "${mlaunch[$label]}"
+  done
+  for peer in "Audacious Qt skinned" "Audacious GTK"; do
+    [ -n "${mcpu[$peer]:-}" ] && [ -n "${mcpu[nebrik]:-}" ] || continue
+    awk -v a="${mcpu[nebrik]}" -v b="${mcpu[$peer]}" -v c="${mrss[nebrik]}" -v d="${mrss[$peer]}" \
+      -v e="${mlaunch[nebrik]}" -v f="${mlaunch[$peer]}" -v p="$peer" 'BEGIN {
+        printf "  nebrik / %-21s CPU %.2f   memory %.2f   launch %.2f\n", p, (b > 0 ? a / b : 0),
+          (d > 0 ? c / d : 0), (f > 0 ? e / f : 0) }'
+  done
+  unset cpu rss launch mcpu mrss mlaunch
+done

@@ -25,6 +25,12 @@ private:
     // Gain reduction in dB (>= 0) that the current settings ask for at a detector level in dBFS.
     float staticReductionDb(float levelDb) const noexcept;
     void snapControls() noexcept;
+    bool steady() const noexcept;
+    void processFrame(float* frame) noexcept;
+    void processChunk(float* interleavedStereo, std::size_t frames) noexcept;
+
+    // Frames handled together once the makeup gain and the predelay are steady.
+    static constexpr std::size_t kChunkFrames = 64;
 
     std::array<DelayLine, 2> audio_;
     std::array<CrossfadeTap, 2> taps_;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nebrik::audio::fx {
@@ -32,9 +33,57 @@ public:
     // Catmull-Rom interpolation between whole ages; needs age >= 1 (one newer neighbour).
     // Reproduces straight lines exactly, so a moving read point keeps its timing precise.
     float cubicAt(float age) const noexcept {
-        const float whole = std::floor(age);
-        const float t = age - whole;
-        const std::size_t i = static_cast<std::size_t>(whole);
+        return cubicRead(buffer_.data(), mask_, newest_, age);
+    }
+
+    // The line's storage and position as plain values, for a tight loop: as members they could
+    // alias the samples being processed, and the compiler would keep the position in memory.
+    // Hand it back with commit() when done pushing.
+    class Cursor {
+    public:
+        Cursor(float* data, std::size_t mask, std::size_t newest) noexcept
+            : data_(data), mask_(mask), newest_(newest) {}
+        void push(float sample) noexcept {
+            newest_ = (newest_ + 1) & mask_;
+            data_[newest_] = sample;
+        }
+        float at(std::size_t age) const noexcept { return data_[(newest_ - age) & mask_]; }
+        std::size_t newest() const noexcept { return newest_; }
+
+    private:
+        float* data_;
+        std::size_t mask_;
+        std::size_t newest_;
+    };
+    Cursor cursor() noexcept { return {buffer_.data(), mask_, newest_}; }
+    void commit(const Cursor& cursor) noexcept { newest_ = cursor.newest(); }
+
+    std::size_t capacity() const noexcept { return buffer_.size() - 4; }
+
+    // out[j] = at(oldestAge - j) for j < count (oldest first); needs count <= oldestAge + 1.
+    void copyOldestFirst(std::size_t oldestAge, std::size_t count, float* out) const noexcept {
+        const std::size_t start = (newest_ - oldestAge) & mask_;
+        const std::size_t first = std::min(count, buffer_.size() - start);
+        std::copy_n(buffer_.data() + start, first, out);
+        std::copy_n(buffer_.data(), count - first, out + first);
+    }
+
+    // The same as push() for each of in[0..count), in that order.
+    void pushAll(const float* in, std::size_t count) noexcept {
+        const std::size_t start = (newest_ + 1) & mask_;
+        const std::size_t first = std::min(count, buffer_.size() - start);
+        std::copy_n(in, first, buffer_.data() + start);
+        std::copy_n(in + first, count - first, buffer_.data());
+        newest_ = (newest_ + count) & mask_;
+    }
+
+private:
+    static float cubicRead(const float* data, std::size_t mask, std::size_t newest,
+                           float age) noexcept {
+        const auto at = [&](std::size_t a) { return data[(newest - a) & mask]; };
+        // age > 0, so truncation is the floor (far cheaper than std::floor without SSE4.1).
+        const auto i = static_cast<std::size_t>(static_cast<std::int32_t>(age));
+        const float t = age - static_cast<float>(i);
         const float newer = at(i - 1);
         const float y0 = at(i);
         const float y1 = at(i + 1);
@@ -45,9 +94,6 @@ public:
         return ((c3 * t + c2) * t + c1) * t + y0;
     }
 
-    std::size_t capacity() const noexcept { return buffer_.size() - 4; }
-
-private:
     std::vector<float> buffer_;
     std::size_t mask_;
     std::size_t newest_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "audio/fx/DenormalGuard.h"
@@ -52,29 +53,50 @@ void Distortion::updateFilters() noexcept {
     postCoefficients_ = BiquadCoefficients::bandPass(centre, centre / bandwidth);
 }
 
-double Distortion::AntiAliasedShaper::antiderivative(double x, double drive) noexcept {
-    const double u = std::fabs(x);
-    if (drive < 1e-6) return 0.5 * x * x;
-    const double ku = drive * u;
-    return (1.0 + drive) * (ku - std::log1p(ku)) / (drive * drive);
+namespace {
+// How far from 0 the series for G below is used.
+constexpr float kSeriesReach = 0.25f;
+
+// G(r) = (r - ln(1 + r)) / r^2 by its series, 1/2 - r/3 + r^2/4 - ... to the 9th power: within
+// 1e-7 for |r| < kSeriesReach.
+inline float integralSeries(float r) noexcept {
+    return 1.0f / 2 +
+           r * (-1.0f / 3 +
+                r * (1.0f / 4 +
+                     r * (-1.0f / 5 +
+                          r * (1.0f / 6 +
+                               r * (-1.0f / 7 +
+                                    r * (1.0f / 8 +
+                                         r * (-1.0f / 9 + r * (1.0f / 10 + r * (-1.0f / 11)))))))));
 }
 
-float Distortion::AntiAliasedShaper::process(float x, double drive) noexcept {
-    if (drive != previousDrive_) {
-        previousIntegral_ = antiderivative(previous_, drive);
-        previousDrive_ = drive;
+// G(r) = (r - ln(1 + r)) / r^2 for r > -1, 1/2 at r = 0: the factor through which the curve's
+// integral is written below without the difference of two nearly equal numbers.
+float integralFactor(float r) noexcept {
+    if (std::fabs(r) < kSeriesReach) return integralSeries(r);
+    return (r - std::log1p(r)) / (r * r);
+}
+}  // namespace
+
+// The curve's integral from 0 to u >= 0 is F(u) = (1 + k) u^2 G(k u); between u0 and u1 on one
+// side of zero it is (1 + k) (u1 - u0) / a (u0 + (u1 - u0) G(r) / a) with a = 1 + k u0 and
+// r = k (u1 - u0) / a. Both forms stay accurate in float however short the segment, where the
+// difference of antiderivatives over the segment's length needs double precision and still
+// loses most of it.
+float Distortion::AntiAliasedShaper::meanOverSegment(float x0, float x1, float drive) noexcept {
+    const float u0 = std::fabs(x0);
+    const float u1 = std::fabs(x1);
+    const float lift = 1.0f + drive;
+    if ((x0 < 0.0f) != (x1 < 0.0f)) {  // crosses zero; F is even
+        const float integral =
+            lift * (u1 * u1 * integralFactor(drive * u1) - u0 * u0 * integralFactor(drive * u0));
+        return integral / (x1 - x0);
     }
-    const double integral = antiderivative(x, drive);
-    const double step = x - previous_;
-    double y;
-    if (std::fabs(step) < 1e-5) {
-        y = shape(0.5 * (x + previous_), drive);  // the mean over a tiny segment
-    } else {
-        y = (integral - previousIntegral_) / step;
-    }
-    previous_ = x;
-    previousIntegral_ = integral;
-    return static_cast<float>(y);
+    const float inverseA = 1.0f / (1.0f + drive * u0);
+    const float step = u1 - u0;
+    const float mean =
+        lift * inverseA * (u0 + step * inverseA * integralFactor(drive * step * inverseA));
+    return x1 < 0.0f || x0 < 0.0f ? -mean : mean;
 }
 
 void Distortion::reset() noexcept {
@@ -106,17 +128,70 @@ void Distortion::process(float* io, std::size_t frames) noexcept {
     }
 }
 
+// Stage by stage over the block, with the filters' and shaper's state in locals: as members they
+// could alias the samples, and the compiler would store and reload them on every frame.
 void Distortion::processBlock(float* io, std::size_t frames) noexcept {
+    const bool steady = drive_.settled() && outputGain_.settled();
+    Block drive{};
+    Block gain{};
     for (std::size_t f = 0; f < frames; ++f) {
-        const double drive = drive_.next();
-        const auto gain = static_cast<float>(outputGain_.next());
-        for (int ch = 0; ch < 2; ++ch) {
-            float& sample = io[2 * f + ch];
-            const float filtered = preLowpass_[ch].process(sample, preCoefficients_);
-            sample = gain * postBand_[ch].process(shapers_[ch].process(filtered, drive),
-                                                  postCoefficients_);
-        }
+        drive[f] = static_cast<float>(steady ? drive_.value() : drive_.next());
+        gain[f] = static_cast<float>(steady ? outputGain_.value() : outputGain_.next());
     }
+    std::array<Block, 2> x{};
+    for (std::size_t f = 0; f < frames; ++f) {
+        x[0][f] = io[2 * f];
+        x[1][f] = io[2 * f + 1];
+    }
+    filterBlock(preLowpass_, preCoefficients_, x, frames);
+    shapers_[0].processBlock(x[0], drive, frames);
+    shapers_[1].processBlock(x[1], drive, frames);
+    filterBlock(postBand_, postCoefficients_, x, frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        io[2 * f] = gain[f] * x[0][f];
+        io[2 * f + 1] = gain[f] * x[1][f];
+    }
+}
+
+// Both channels in one loop: their recursions are independent and overlap.
+void Distortion::filterBlock(std::array<Biquad, 2>& filters, const BiquadCoefficients& c,
+                             std::array<Block, 2>& x, std::size_t frames) noexcept {
+    std::array<Biquad, 2> local = filters;
+    const BiquadCoefficients coefficients = c;
+    for (std::size_t f = 0; f < frames; ++f) {
+        x[0][f] = local[0].process(x[0][f], coefficients);
+        x[1][f] = local[1].process(x[1][f], coefficients);
+    }
+    filters = local;
+}
+
+// The common case (both ends on one side of zero,
+// a short enough segment for the series) runs for the whole block in vector code; the frames
+// that need the other forms are redone one by one.
+void Distortion::AntiAliasedShaper::processBlock(Block& x, const Block& drive,
+                                                 std::size_t frames) noexcept {
+    constexpr int kN = static_cast<int>(kControlBlockFrames);
+    std::array<float, kControlBlockFrames + 1> ends;
+    ends[0] = previous_;
+    std::copy(x.begin(), x.end(), ends.begin() + 1);
+    Block mean;
+    std::array<std::int32_t, kControlBlockFrames> redo;
+    for (int f = 0; f < kN; ++f) {
+        const float x0 = ends[static_cast<std::size_t>(f)];
+        const float x1 = ends[static_cast<std::size_t>(f) + 1];
+        const float k = drive[static_cast<std::size_t>(f)];
+        const float u0 = std::fabs(x0);
+        const float inverseA = 1.0f / (1.0f + k * u0);
+        const float step = std::fabs(x1) - u0;
+        const float r = k * step * inverseA;
+        const float m = (1.0f + k) * inverseA * (u0 + step * inverseA * integralSeries(r));
+        mean[static_cast<std::size_t>(f)] = std::copysign(m, x0 + x1);
+        redo[static_cast<std::size_t>(f)] = (x0 * x1 < 0.0f) | (std::fabs(r) >= kSeriesReach);
+    }
+    for (std::size_t f = 0; f < frames; ++f) {
+        x[f] = redo[f] != 0 ? meanOverSegment(ends[f], ends[f + 1], drive[f]) : mean[f];
+    }
+    previous_ = ends[frames];
 }
 
 }  // namespace nebrik::audio::fx

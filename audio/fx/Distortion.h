@@ -31,21 +31,24 @@ private:
 
     void updateFilters() noexcept;
     void snapControls() noexcept;
+    using Block = std::array<float, kControlBlockFrames>;
+
     void processBlock(float* io, std::size_t frames) noexcept;
+    static void filterBlock(std::array<Biquad, 2>& filters, const BiquadCoefficients& c,
+                            std::array<Block, 2>& x, std::size_t frames) noexcept;
 
     // The curve applied with first-order antiderivative anti-aliasing: the output is the mean of
     // the curve over the straight segment between consecutive inputs, which suppresses most of
     // the aliasing a hard curve folds back below Nyquist at no oversampling cost.
     class AntiAliasedShaper {
     public:
-        float process(float x, double drive) noexcept;
-        void clear() noexcept { previous_ = previousIntegral_ = previousDrive_ = 0.0; }
+        // Shapes x[0..frames) in place, frame f at drive[f], continuing from the last block.
+        void processBlock(Block& x, const Block& drive, std::size_t frames) noexcept;
+        void clear() noexcept { previous_ = 0.0f; }
 
     private:
-        static double antiderivative(double x, double drive) noexcept;
-        double previous_ = 0.0;
-        double previousIntegral_ = 0.0;  // antiderivative at previous_, for previousDrive_
-        double previousDrive_ = 0.0;
+        static float meanOverSegment(float x0, float x1, float drive) noexcept;
+        float previous_ = 0.0f;
     };
 
     std::array<Biquad, 2> preLowpass_;

@@ -3,6 +3,7 @@
 // that an LFO sweeps around a centre, with feedback and a wet/dry mix. Mixing thread only after
 // construction (which reserves all memory).
 #include <array>
+#include <cstdint>
 
 #include "audio/fx/DelayLine.h"
 #include "audio/fx/Lfo.h"
@@ -31,6 +32,27 @@ public:
 private:
     // The shortest delay a cubic read before the push can serve (its newer neighbour must exist).
     static constexpr double kMinDelaySamples = 2.0;
+    // Frames whose sweep is computed ahead in one go on the settled path.
+    static constexpr std::size_t kSweepChunk = 32;
+
+    // The settled sweep: centre + swing x (triangle blended towards sine), clamped.
+    struct SweepChunk {
+        float centre;
+        float swing;
+        float blend;  // 0 triangle .. 1 sine
+        float maxDelay;
+        void fill(std::array<float, kSweepChunk>& out, double phase,
+                  double increment) const noexcept;
+    };
+
+    // Catmull-Rom reads of a chunk of frames as a whole age and the weights of its newer
+    // neighbour, itself and its two older neighbours.
+    struct CubicReads {
+        std::array<std::int32_t, kSweepChunk> whole;
+        std::array<float, kSweepChunk> newer, at, older, oldest;
+        // By value: a copy cannot alias the arrays written, which keeps the loop vectorised.
+        void fill(std::array<float, kSweepChunk> delays) noexcept;
+    };
 
     void snapControls() noexcept;
     bool settled() const noexcept;

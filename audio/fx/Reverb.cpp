@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/fx/DenormalGuard.h"
+#include "audio/fx/Float4.h"
 #include "audio/fx/FxMath.h"
 
 namespace nebrik::audio::fx {
@@ -20,6 +21,10 @@ constexpr std::array<std::size_t, Reverb::kLines> kLoopSamples = {1439, 1607, 18
 constexpr std::array<std::size_t, 2 * Reverb::kDiffusers> kDiffuserSamples = {210, 159, 562, 410,
                                                                               227, 173, 541, 397};
 constexpr float kMaxDiffuserGain = 0.6f;
+// The loops' ring: a power of two above the longest loop.
+constexpr std::size_t kRingFrames = 4096;
+constexpr std::size_t kRingMask = kRingFrames - 1;
+static_assert(kRingFrames > *std::max_element(kLoopSamples.begin(), kLoopSamples.end()));
 // Below this frequency a loop decays with the reverb time, towards Nyquist with ratio x it.
 constexpr double kShelfHz = 3000.0;
 // After a reverb time or ratio change the coefficients glide with this time constant, and are
@@ -33,6 +38,11 @@ constexpr float kOutputScale = 0.44f;
 // Output taps: two orthogonal sign patterns decorrelate left and right.
 constexpr std::array<float, Reverb::kLines> kLeftTaps = {1, -1, 1, -1, 1, -1, 1, -1};
 constexpr std::array<float, Reverb::kLines> kRightTaps = {1, 1, -1, -1, 1, 1, -1, -1};
+// The two tap patterns are rows 1 and 2 of the 8-point Hadamard matrix, so the mixed loop
+// vector carries both sums, scaled by its normalisation.
+constexpr float kSqrt8 = 2.8284271247461903f;
+// Absorption: full loop gain below the shelf, the high-band share of it towards Nyquist.
+constexpr float kLowPassGain = 0.5f;
 
 // Pole of the bilinear one-pole low-pass at the shelf frequency (its gain is 0 at Nyquist, so
 // the loop there has exactly the high-band gain).
@@ -81,7 +91,10 @@ void glideArray(std::array<float, N>& now, const std::array<float, N>& target) n
 }
 }  // namespace
 
-Reverb::Reverb() : diffuserLines_(linesFor(kDiffuserSamples)), loopLines_(linesFor(kLoopSamples)) {
+Reverb::Reverb()
+    : diffuserLines_(linesFor(kDiffuserSamples)), loopRows_(kRingFrames * kLines, 0.0f) {
+    static_assert(kChunkFrames <=
+                  *std::min_element(kDiffuserSamples.begin(), kDiffuserSamples.end()));
     const ReverbParams defaults;
     setParameters(&defaults);
 }
@@ -115,7 +128,8 @@ void Reverb::setParameters(const void* record) noexcept {
 
 void Reverb::reset() noexcept {
     for (DelayLine& line : diffuserLines_) line.clear();
-    for (DelayLine& line : loopLines_) line.clear();
+    std::fill(loopRows_.begin(), loopRows_.end(), 0.0f);
+    readRow_ = 0;
     previousIn_.fill(0.0f);
     lowBand_.fill(0.0f);
     inputGain_.snap();
@@ -128,10 +142,22 @@ void Reverb::reset() noexcept {
 void Reverb::process(float* io, std::size_t frames) noexcept {
     DenormalGuard guard;
     primed_ = true;
-    for (std::size_t f = 0; f < frames; ++f) {
-        if (glideFramesLeft_ > 0) glideCoefficients();
-        processFrame(io + 2 * f);
+    while (frames > 0) {
+        std::size_t done = 1;
+        if (settled()) {
+            done = std::min({frames, kChunkFrames, framesBeforeAWrap()});
+            processChunk(io, done);
+        } else {
+            if (glideFramesLeft_ > 0) glideCoefficients();
+            processFrame(io);
+        }
+        io += 2 * done;
+        frames -= done;
     }
+}
+
+bool Reverb::settled() const noexcept {
+    return glideFramesLeft_ == 0 && inputGain_.settled() && reverbGain_.settled();
 }
 
 void Reverb::glideCoefficients() noexcept {
@@ -166,9 +192,8 @@ void Reverb::processFrame(float* frame) noexcept {
     const float fed[2] = {kInputScale * diffuse(0, frame[0]), kInputScale * diffuse(1, frame[1])};
 
     std::array<float, kLines> loop;
-    for (std::size_t i = 0; i < kLines; ++i) loop[i] = loopLines_[i].at(kLoopSamples[i] - 1);
-    // Absorption: full loop gain below the shelf, the high-band share of it towards Nyquist.
-    constexpr float kLowPassGain = 0.5f;
+    const float* due = loopRows_.data() + readRow_ * kLines;
+    std::copy_n(due, kLines, loop.begin());
     const float lowPassInput = kLowPassGain * (1.0f - kShelfPole);
     float left = 0.0f;
     float right = 0.0f;
@@ -182,9 +207,116 @@ void Reverb::processFrame(float* frame) noexcept {
         right += kRightTaps[i] * loop[i];
     }
     hadamard8(loop);
-    for (std::size_t i = 0; i < kLines; ++i) loopLines_[i].push(loop[i] + fed[i % 2]);
+    for (std::size_t i = 0; i < kLines; ++i) {
+        loopRows_[((readRow_ + kLoopSamples[i]) & kRingMask) * kLines + i] = loop[i] + fed[i % 2];
+    }
+    readRow_ = (readRow_ + 1) & kRingMask;
     frame[0] += reverbGain * kOutputScale * left;
     frame[1] += reverbGain * kOutputScale * right;
+}
+
+// A chunk may not run past the end of the ring where it reads, so that it reads plain rows.
+std::size_t Reverb::framesBeforeAWrap() const noexcept { return kRingFrames - readRow_; }
+
+// Nothing glides: the same network as processFrame, stage by stage over a chunk of frames.
+// The gains and diffusers run over whole chunks in vector code; only the loops' shelf filters
+// go frame by frame, all eight lines at once.
+void Reverb::processChunk(float* io, std::size_t frames) noexcept {
+    const auto inGain = static_cast<float>(inputGain_.value());
+    const auto wetGain = static_cast<float>(reverbGain_.value()) * kOutputScale;
+    std::array<ChunkSamples, 2> dry{};  // zeros past `frames` keep the vector loops defined
+    for (std::size_t f = 0; f < frames; ++f) {
+        dry[0][f] = io[2 * f] * inGain;
+        dry[1][f] = io[2 * f + 1] * inGain;
+    }
+    std::array<ChunkSamples, 2> fed = dry;
+    diffuseChunk(0, fed[0], frames);
+    diffuseChunk(1, fed[1], frames);
+    std::array<ChunkSamples, 2> wet;
+    runLoopsChunk(fed, wet, frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        io[2 * f] = dry[0][f] + wetGain * wet[0][f];
+        io[2 * f + 1] = dry[1][f] + wetGain * wet[1][f];
+    }
+}
+
+// diffuse() over a chunk: each all-pass in turn over all its frames, as none of them reads
+// what the chunk writes. The loops run over the whole chunk (a fixed trip count vectorises);
+// only `frames` samples enter the delay lines.
+void Reverb::diffuseChunk(int channel, ChunkSamples& x, std::size_t frames) noexcept {
+    constexpr int kN = static_cast<int>(kChunkFrames);
+    ChunkSamples delayed;
+    ChunkSamples v;
+    for (std::size_t k = 0; k < kDiffusers; ++k) {
+        const std::size_t i = static_cast<std::size_t>(channel) * kDiffusers + k;
+        const float gain = now_.diffuserGain[i];
+        DelayLine& line = diffuserLines_[i];
+        line.copyOldestFirst(kDiffuserSamples[i] - 1, kChunkFrames, delayed.data());
+        for (int f = 0; f < kN; ++f) {
+            v[f] = x[f] + gain * delayed[f];
+            x[f] = delayed[f] - gain * v[f];
+        }
+        line.pushAll(v.data(), frames);
+    }
+    for (int f = 0; f < kN; ++f) x[f] *= kInputScale;
+}
+
+// The loops of processFrame over a chunk, all eight lines at once in two vectors. A chunk is
+// shorter than any loop, so it reads only rows written before it; its own output rows are
+// spread to the lines' due rows afterwards. The taps come out of the Hadamard mix: rows 1 and 2
+// of it are the left and right tap patterns.
+void Reverb::runLoopsChunk(const std::array<ChunkSamples, 2>& fed, std::array<ChunkSamples, 2>& wet,
+                           std::size_t frames) noexcept {
+    const Float4 lowPassInput = splat4(kLowPassGain * (1.0f - kShelfPole));
+    const Float4 pole = splat4(kShelfPole);
+    // The Hadamard normalisation folded into the loop gains.
+    const Float4 norm = splat4(1.0f / kSqrt8);
+    const Float4 gainLo = load4(now_.loopGain.data()) * norm;
+    const Float4 gainHi = load4(now_.loopGain.data() + 4) * norm;
+    const Float4 shareLo = load4(now_.highShare.data());
+    const Float4 shareHi = load4(now_.highShare.data() + 4);
+    Float4 previousLo = load4(previousIn_.data());
+    Float4 previousHi = load4(previousIn_.data() + 4);
+    Float4 lowLo = load4(lowBand_.data());
+    Float4 lowHi = load4(lowBand_.data() + 4);
+    const float* due = loopRows_.data() + readRow_ * kLines;
+    std::array<float, kChunkFrames * kLines> out;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const Float4 xLo = load4(due + f * kLines);
+        const Float4 xHi = load4(due + f * kLines + 4);
+        lowLo = lowPassInput * (xLo + previousLo) + pole * lowLo;
+        lowHi = lowPassInput * (xHi + previousHi) + pole * lowHi;
+        previousLo = xLo;
+        previousHi = xHi;
+        Float4 lo = gainLo * (lowLo + shareLo * (xLo - lowLo));
+        Float4 hi = gainHi * (lowHi + shareHi * (xHi - lowHi));
+        walshHadamard8(lo, hi);
+        const Float4 input = {fed[0][f], fed[1][f], fed[0][f], fed[1][f]};
+        store4(out.data() + f * kLines, lo + input);
+        store4(out.data() + f * kLines + 4, hi + input);
+        wet[0][f] = kSqrt8 * lo[1];
+        wet[1][f] = kSqrt8 * lo[2];
+    }
+    store4(previousIn_.data(), previousLo);
+    store4(previousIn_.data() + 4, previousHi);
+    store4(lowBand_.data(), lowLo);
+    store4(lowBand_.data() + 4, lowHi);
+    spreadToDueRows(out.data(), frames);
+    readRow_ = (readRow_ + frames) & kRingMask;
+}
+
+// Line i's output of frame f is read again kLoopSamples[i] frames later.
+void Reverb::spreadToDueRows(const float* out, std::size_t frames) noexcept {
+    for (std::size_t i = 0; i < kLines; ++i) {
+        const std::size_t firstRow = (readRow_ + kLoopSamples[i]) & kRingMask;
+        const std::size_t beforeWrap = std::min(frames, kRingFrames - firstRow);
+        float* row = loopRows_.data() + firstRow * kLines + i;
+        for (std::size_t f = 0; f < beforeWrap; ++f) row[f * kLines] = out[f * kLines + i];
+        row = loopRows_.data() + i;
+        for (std::size_t f = beforeWrap; f < frames; ++f) {
+            row[(f - beforeWrap) * kLines] = out[f * kLines + i];
+        }
+    }
 }
 
 }  // namespace nebrik::audio::fx

@@ -5,6 +5,7 @@
 // fHighFreqRTRatio x the reverb time. Output = input gain x (dry + reverb mix x reverb).
 // Created off the audio path; setParameters/process/reset run on the mixing thread.
 #include <array>
+#include <vector>
 
 #include "audio/EffectParams.h"
 #include "audio/fx/DelayLine.h"
@@ -31,12 +32,27 @@ private:
         std::array<float, 2 * kDiffusers> diffuserGain{};
     };
 
+    // Frames handled together once nothing glides; fewer than the shortest diffuser delay, so
+    // that no diffuser reads within a chunk what that chunk writes.
+    static constexpr std::size_t kChunkFrames = 128;
+    using ChunkSamples = std::array<float, kChunkFrames>;
+
+    bool settled() const noexcept;
     void glideCoefficients() noexcept;
     float diffuse(int channel, float x) noexcept;
     void processFrame(float* frame) noexcept;
+    std::size_t framesBeforeAWrap() const noexcept;
+    void processChunk(float* interleavedStereo, std::size_t frames) noexcept;
+    void diffuseChunk(int channel, ChunkSamples& samples, std::size_t frames) noexcept;
+    void runLoopsChunk(const std::array<ChunkSamples, 2>& fed, std::array<ChunkSamples, 2>& wet,
+                       std::size_t frames) noexcept;
+    void spreadToDueRows(const float* rows, std::size_t frames) noexcept;
 
     std::array<DelayLine, 2 * kDiffusers> diffuserLines_;
-    std::array<DelayLine, kLines> loopLines_;
+    // The eight loops as one ring of rows of kLines samples, each sample stored in the row of
+    // the frame that will read it, so that a frame reads its loop outputs as one row.
+    std::vector<float> loopRows_;
+    std::size_t readRow_ = 0;
     std::array<float, kLines> previousIn_{};  // the loops' shelf filter state
     std::array<float, kLines> lowBand_{};
     Coefficients now_;

@@ -30,9 +30,10 @@ private:
             alpha = std::sin(w0) / (2.0 * q);
             a0 = 1.0 + alpha;
         }
-        BiquadCoefficients normalise(double b0, double b1, double b2) const {
-            return {static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(b2),
-                    static_cast<float>(-2.0 * cosW / a0), static_cast<float>((1.0 - alpha) / a0)};
+        BiquadCoefficients normalise(double forward0, double forward1, double forward2) const {
+            return {static_cast<float>(forward0), static_cast<float>(forward1),
+                    static_cast<float>(forward2), static_cast<float>(-2.0 * cosW / a0),
+                    static_cast<float>((1.0 - alpha) / a0)};
         }
         double cosW, alpha, a0;
     };

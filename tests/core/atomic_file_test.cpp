@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/AtomicFile.h"
+#include "support/TempDir.h"
 
 namespace nebrik {
 namespace {
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/nebrik-atomic-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
@@ -43,7 +37,8 @@ protected:
         return static_cast<int>(std::distance(fs::directory_iterator(folder), {}));
     }
 
-    fs::path dir;
+    test::TempDir temp;
+    const fs::path& dir = temp.path();
 };
 
 TEST_F(AtomicFileTest, CreatesAndReplacesWholeFiles) {

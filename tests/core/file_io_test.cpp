@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/io/FileIo.h"
+#include "support/TempDir.h"
 
 namespace nebrik {
 namespace {
@@ -18,13 +19,8 @@ namespace fs = std::filesystem;
 
 class FileIoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/nebrik-fileio-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    test::TempDir temp;
+    const fs::path& dir = temp.path();
 };
 
 TEST_F(FileIoTest, OnlyRegularFilesOpenAndNothingBlocks) {

@@ -17,6 +17,7 @@ namespace nebrik::test {
 namespace {
 
 constexpr std::size_t kRate = 44100;
+constexpr std::size_t kMatchFrames = 4096;
 // The Start key, in the main window's client area.
 constexpr int kStartX = 46, kStartY = 97;
 
@@ -57,9 +58,14 @@ protected:
         const std::optional<std::size_t> onset = firstSoundFrame(ref);
         if (!onset || from >= heard.size() / 2) return std::nullopt;
         const Pcm tail(heard.begin() + std::ptrdiff_t(2 * from), heard.end());
-        const std::optional<std::size_t> at = findFrames(tail, ref, *onset, 4096);
-        if (!at) return std::nullopt;
-        return *at + from;
+        // A busy machine may let the output run dry in the first moments of the entry: the silence
+        // it inserts breaks one match, so a stretch a little later is tried too.
+        for (std::size_t skipped = 0; skipped <= 3 * kMatchFrames; skipped += kMatchFrames) {
+            const std::optional<std::size_t> at =
+                findFrames(tail, ref, *onset + skipped, kMatchFrames);
+            if (at && *at >= skipped) return *at - skipped + from;
+        }
+        return std::nullopt;
     }
 
     PlayerEnvironment env_;

@@ -15,7 +15,7 @@
 
 #include "core/AppTitle.h"
 #include "core/ApplicationTitle.h"
-#include "windows/FileTypes.h"
+#include "windows/FileTypesRegistration.h"
 #include "windows/InfoWindow.h"
 #include "windows/PreferencesWindow.h"
 #include "windows/TrayIcon.h"
@@ -90,11 +90,13 @@ void MainWindow::followSoundDevice() {
         qWarning("nebrik: the sound device is gone: %s", audio_.deviceError().c_str());
 }
 
-// Written at every start, so a moved program is found again; a failure is shown and start-up
-// goes on.
+// Written at every start, so a moved program is found again; the files are written beside the
+// start-up rather than in its way, and a failure is shown when it is known.
 void MainWindow::RegisterFileTypes() {
-    const FileTypesResult registered = nebrik::RegisterFileTypes();
-    if (!registered.ok()) reportError(registered.error);
+    fileTypes_ = std::make_unique<FileTypesRegistration>();
+    fileTypes_->start([this](const FileTypesResult& registered) {
+        if (!registered.ok()) reportError(registered.error);
+    });
 }
 
 // The song timer reads the preferences window's boxes; it learns each song's own length from the

@@ -22,6 +22,7 @@
 #include "playback/SongPresenter.h"
 #include "playback/SongTimer.h"
 #include "playlist/PlaylistModel.h"
+#include "windows/FileTypesRegistration.h"
 #include "windows/MainMenu.h"
 
 class QAbstractButton;
@@ -65,7 +66,6 @@ public:
     TrayIcon& trayIcon() { return *TrayIcon_; }
     const MainMenuActions& menuActions() const { return menuActions_; }
     // The effect parameter window, whose visibility the menu ticks.
-    void setEffectsParamsWindow(QWidget* window) { effectsParamsWindow_ = window; }
 
     // File intake of the load button.
     void LoadBClick();
@@ -157,7 +157,7 @@ private:
     MainMenuActions menuActions_;
     MainMenu* mainMenu_ = nullptr;
     MprisService* mpris_ = nullptr;
-    QWidget* effectsParamsWindow_ = nullptr;
+    std::unique_ptr<FileTypesRegistration> fileTypes_;
 };
 
 }  // namespace nebrik

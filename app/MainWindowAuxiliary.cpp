@@ -96,7 +96,6 @@ void MainWindow::createIntegrationActions() {
     for (int k = 0; k < kMenuEffectCount; ++k)
         menuActions_.effects[std::size_t(k)] = effects_->action(static_cast<Effect>(k));
     menuActions_.acEffectsParams = effects_->acEffectsParams();
-    setEffectsParamsWindow(&effects_->window());
     menuActions_.acPreferences =
         addMainAction(QStringLiteral("Preferences"), QKeySequence(Qt::CTRL | Qt::Key_P));
     menuActions_.acPreferences->setObjectName(QStringLiteral("acPreferences"));
@@ -104,8 +103,7 @@ void MainWindow::createIntegrationActions() {
 
 MainMenuState MainWindow::menuState() const {
     MainMenuState state;
-    state.effectsParamsVisible =
-        effectsParamsWindow_ != nullptr && effectsParamsWindow_->isVisible();
+    state.effectsParamsVisible = effects_->windowShown();
     state.infoVisible = infoWindow_->isVisible();
     for (int k = 0; k < kMenuEffectCount; ++k)
         state.effectDown[std::size_t(k)] = face_->effectButton(k)->isChecked();

@@ -6,8 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
@@ -23,8 +22,61 @@ namespace {
 constexpr int kConnectAttempts = 20;  // the running instance may still be starting up
 constexpr int kConnectRetryMs = 100;
 constexpr int kAnswerTimeoutMs = 60000;  // loading and starting a file is quick
+constexpr qsizetype kReadChunk = 4096;
+constexpr char kAnswer = '\x01';
 
 }  // namespace
+
+// One second start's connection: reads its record as it arrives, then waits, silent, until the
+// file has been handled and answer() is called. It deletes itself when the peer goes away, sends
+// something that is not a record, or has been answered.
+class SingleInstance::Sender : public QObject {
+public:
+    using Received = std::function<void(const QByteArray& path, Sender* sender)>;
+
+    Sender(SocketFd fd, Received received, QObject* parent)
+        : QObject(parent),
+          fd_(std::move(fd)),
+          notifier_(fd_.get(), QSocketNotifier::Read, this),
+          received_(std::move(received)) {
+        connect(&notifier_, &QSocketNotifier::activated, this, &Sender::readRecord);
+    }
+
+    void answer() {
+        sendAll(fd_.get(), &kAnswer, 1);
+        deleteLater();
+    }
+
+private:
+    void readRecord() {
+        char chunk[kReadChunk];
+        for (;;) {
+            const ssize_t got = ::read(fd_.get(), chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (got <= 0) return drop();  // gone before the record was complete
+            bytes_.append(chunk, got);
+            // Enough for the longest record: what it is can be told now.
+            if (bytes_.size() >= kHandOffLengthBytes + qsizetype(kHandOffMaxPathBytes)) break;
+        }
+        const HandOffRecord record = readHandOffRecord(bytes_);
+        if (record.status == HandOffRecord::Status::Incomplete) return;
+        if (record.status == HandOffRecord::Status::Invalid) return drop();
+        notifier_.setEnabled(false);
+        bytes_.clear();
+        received_(record.path, this);
+    }
+
+    void drop() {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    SocketFd fd_;
+    QSocketNotifier notifier_;
+    Received received_;
+    QByteArray bytes_;
+};
 
 bool ensurePrivateFolder(const QString& path, QString& error) {
     const QByteArray name = QFile::encodeName(path);
@@ -81,25 +133,30 @@ SingleInstance::SingleInstance() : endpoint_(instanceEndpointPath(&folderError_)
 }
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    if (listening_.valid() && endpoint_) ::unlink(QFile::encodeName(*endpoint_).constData());
 }
 
 bool SingleInstance::claim() { return lock_ && lock_->tryLock(0); }
 
 bool SingleInstance::listen() {
     if (!endpoint_) return false;
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so an endpoint still lying there belongs to a killed instance.
-    QLocalServer::removeServer(*endpoint_);
-    if (!server_->listen(*endpoint_)) return false;
-    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    std::string error;
+    // We hold the lock, so a socket still lying there belongs to a killed instance.
+    listening_ = listenOnLocalPath(QFile::encodeName(*endpoint_).toStdString(), error);
+    if (!listening_.valid()) {
+        listenError_ = QString::fromStdString(error);
+        return false;
+    }
+    acceptNotifier_ = std::make_unique<QSocketNotifier>(listening_.get(), QSocketNotifier::Read);
+    connect(acceptNotifier_.get(), &QSocketNotifier::activated, this,
+            &SingleInstance::acceptConnections);
     return true;
 }
 
 QString SingleInstance::errorString() const {
     if (!endpoint_) return folderError_;
-    return server_ ? server_->errorString() : QStringLiteral("not listening");
+    if (!listenError_.isEmpty()) return listenError_;
+    return listening_.valid() ? QString() : QStringLiteral("not listening");
 }
 
 void SingleInstance::setFileHandler(FileHandler handler) {
@@ -108,27 +165,19 @@ void SingleInstance::setFileHandler(FileHandler handler) {
     for (const PendingFile& file : waiting) deliver(file);
 }
 
-void SingleInstance::acceptConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRecord(socket); });
-        readRecord(socket);
+// The folder is this user's alone; a peer of another user is turned away all the same.
+void SingleInstance::acceptConnections() {
+    for (SocketFd peer = acceptLocalConnection(listening_.get()); peer.valid();
+         peer = acceptLocalConnection(listening_.get())) {
+        if (!peerIsThisUser(peer.get())) continue;
+        new Sender(
+            std::move(peer),
+            [this](const QByteArray& path, Sender* sender) { receive(path, sender); }, this);
     }
 }
 
-void SingleInstance::readRecord(QLocalSocket* socket) {
-    if (socket->property("handled").toBool()) return;
-    // A path is at most kHandOffMaxPathBytes, so the record is never longer than this.
-    const QByteArray received = socket->peek(kHandOffLengthBytes + qint64(kHandOffMaxPathBytes));
-    const HandOffRecord record = readHandOffRecord(received);
-    if (record.status == HandOffRecord::Status::Incomplete) return;
-    socket->setProperty("handled", true);
-    if (record.status == HandOffRecord::Status::Invalid) {
-        socket->abort();
-        return;
-    }
-    socket->read(record.recordBytes);
-    const PendingFile file{record.path, socket};
+void SingleInstance::receive(const QByteArray& path, Sender* sender) {
+    const PendingFile file{path, sender};
     if (handler_)
         deliver(file);
     else
@@ -137,11 +186,7 @@ void SingleInstance::readRecord(QLocalSocket* socket) {
 
 void SingleInstance::deliver(const PendingFile& file) {
     if (handler_ && isExistingRegularFile(file.path.constData())) handler_(file.path);
-    if (QLocalSocket* socket = file.sender.data()) {
-        socket->write("\x01", 1);
-        socket->flush();
-        socket->disconnectFromServer();
-    }
+    if (Sender* sender = file.sender.data()) sender->answer();
 }
 
 QByteArray handOverPath(const QByteArray& argument) {
@@ -158,16 +203,18 @@ int handOverToRunningInstance(int argc, char** argv) {
     const QByteArray path = handOverPath(QByteArray(argv[1]));
     const std::optional<QString> endpoint = instanceEndpointPath();
     if (!endpoint) return 0;
-    QLocalSocket socket;
-    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        socket.connectToServer(*endpoint);
-        if (socket.waitForConnected(kConnectRetryMs)) break;
-        QThread::msleep(kConnectRetryMs);
+    const std::string endpointName = QFile::encodeName(*endpoint).toStdString();
+    SocketFd socket;
+    for (int attempt = 0; attempt < kConnectAttempts && !socket.valid(); ++attempt) {
+        socket = connectToLocalPath(endpointName, kAnswerTimeoutMs);
+        if (!socket.valid()) QThread::msleep(kConnectRetryMs);
     }
-    if (socket.state() != QLocalSocket::ConnectedState) return 0;
-    socket.write(handOffRecordFor(path));
-    socket.waitForBytesWritten(kAnswerTimeoutMs);
-    socket.waitForReadyRead(kAnswerTimeoutMs);
+    if (!socket.valid()) return 0;
+    const QByteArray record = handOffRecordFor(path);
+    if (!sendAll(socket.get(), record.constData(), std::size_t(record.size()))) return 0;
+    char answer = 0;
+    // The answer only says the file was handled; its absence changes nothing for this start.
+    [[maybe_unused]] const ssize_t answered = ::read(socket.get(), &answer, 1);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 // left behind by a killed instance does not stop the next start.
 #include <QByteArray>
 #include <QList>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +14,9 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+#include "app/LocalSocket.h"
+
+class QSocketNotifier;
 
 namespace nebrik {
 
@@ -54,19 +55,23 @@ public:
     // Files received and waiting for the handler.
     bool hasPendingFiles() const { return !pending_.isEmpty(); }
 
+    class Sender;
+
 private:
     struct PendingFile {
         QByteArray path;
-        QPointer<QLocalSocket> sender;
+        QPointer<Sender> sender;
     };
-    void acceptConnection();
-    void readRecord(QLocalSocket* socket);
+    void acceptConnections();
+    void receive(const QByteArray& path, Sender* sender);
     void deliver(const PendingFile& file);
 
     QString folderError_;
+    QString listenError_;
     std::optional<QString> endpoint_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    SocketFd listening_;
+    std::unique_ptr<QSocketNotifier> acceptNotifier_;
     FileHandler handler_;
     QList<PendingFile> pending_;
 };

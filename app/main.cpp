@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "app/FloatingPoint.h"
+#include "app/FontWarmUp.h"
 #include "app/ImageTransfer.h"
 #include "app/KeyRepeatFilter.h"
 #include "app/MainWindow.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     nebrik::preferSocketImageTransfer();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
+    const nebrik::FontWarmUp fonts;
     nebrik::KeyRepeatFilter keyRepeats;
     app.installEventFilter(&keyRepeats);
     // Both before the first window or box: a second start or a signal during start-up must not

@@ -52,7 +52,9 @@ if [ "${COMPARE_CPU_INSIDE:-}" != 1 ]; then
     done
     [ ${#tunes[@]} = 0 ] && tunes=("$build/bin/tunes/demo.sap")
   fi
-  [ -x "$build/bin/nebrik" ] || { echo "no player at $build/bin/nebrik: build it first" >&2; exit 1; }
+  for tool in nebrik nebrik-window-shown; do
+    [ -x "$build/bin/$tool" ] || { echo "no $build/bin/$tool: build it first" >&2; exit 1; }
+  done
   export COMPARE_CPU_INSIDE=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     "$0" --runs "$runs" --seconds "$seconds" $([ $effects = 1 ] || echo --no-effects) \
@@ -70,10 +72,6 @@ ticks=$(getconf CLK_TCK)
 audacious_present=0
 command -v audacious >/dev/null && audacious_present=1
 
-now_ns() { date +%s%N; }
-
-# The first shown top-level window of a process (empty while none is).
-shown_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1 || true; }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
@@ -133,27 +131,21 @@ prepare_audacious() {  # prepare_audacious KIND(-Q|-G) IFACE-LIBRARY
   cp -r "$home/config/audacious" "$work/audacious$kind"
 }
 
-# measure LABEL KIND TUNE: prints "cpu% rssMiB launchMs" for one run.
+# measure LABEL KIND TUNE: prints "cpu% rssMiB launchMs" for one run. The launch time is the
+# X server's report of the first window mapped (nebrik-window-shown), not a poll.
 measure() {
-  local label=$1 kind=$2 tune=$3 home pid t0 window="" launch cpu0 cpu1 rss
+  local label=$1 kind=$2 tune=$3 home pid="" window="" launch="" cpu0 cpu1 rss
   home=$(fresh_home "$kind")
-  (
+  read -r launch pid window < <(
     export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
       XDG_RUNTIME_DIR=$home/runtime
     case $label in
-      nebrik*) exec "$build/bin/nebrik" "$tune" ;;
-      *) exec audacious "$kind" "$tune" ;;
-    esac
-  ) >/dev/null 2>&1 &
-  pid=$!
-  t0=$(now_ns)
-  for _ in $(seq 2000); do
-    window=$(shown_window $pid)
-    [ -n "$window" ] && break
-    sleep 0.005
-  done
-  launch=$(( ($(now_ns) - t0) / 1000000 ))
-  [ -n "$window" ] || { echo "$label: no window shown" >&2; kill $pid; return 1; }
+      nebrik*) exec "$build/bin/nebrik-window-shown" "$build/bin/nebrik" "$tune" ;;
+      *) exec "$build/bin/nebrik-window-shown" audacious "$kind" "$tune" ;;
+    esac 2>/dev/null
+  ) || true
+  [ -n "$window" ] || { echo "$label: no window shown" >&2; return 1; }
+  launch=$(printf '%.0f' "$launch")
   [ "$label" = "nebrik +7 fx" ] && click_effects $pid
   sleep 3  # past start-up: steady playing
   cpu0=$(cpu_ticks $pid)
@@ -161,7 +153,7 @@ measure() {
   cpu1=$(cpu_ticks $pid)
   rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
   kill -TERM $pid
-  wait $pid 2>/dev/null || true
+  while kill -0 $pid 2>/dev/null; do sleep 0.1; done
   awk -v d=$((cpu1 - cpu0)) -v t="$ticks" -v s="$seconds" -v r="$rss" -v l="$launch" \
     'BEGIN { printf "%.2f %.1f %d\n", 100 * d / t / s, r / 1024, l }'
 }

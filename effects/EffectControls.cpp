@@ -28,7 +28,7 @@ EffectControls::EffectControls(audio::AudioLibrary& audio,
       switcher_(port_, std::move(currentStream)),
       parameters_(port_, switcher_.handles()),
       face_(face),
-      window_(new TNebrik_Effects(parameters_, &mainWindow)) {
+      mainWindow_(mainWindow) {
     switcher_.setApplyParameters([this] { parameters_.ApplyParameters(); });
     createActions(mainWindow);
     wireKeys();
@@ -78,8 +78,13 @@ void EffectControls::showWanted(Effect effect, bool wanted) {
     action(effect)->setChecked(wanted);
 }
 
+TNebrik_Effects& EffectControls::window() {
+    if (window_ == nullptr) window_ = new TNebrik_Effects(parameters_, &mainWindow_);
+    return *window_;
+}
+
 void EffectControls::acEffectsParamsExecute() {
-    const bool open = !window_->isVisible();
+    const bool open = !window().isVisible();
     window_->setVisible(open);
     face_.setEffectsLed(open);
 }

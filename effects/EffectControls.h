@@ -4,7 +4,8 @@
 // the EF key with acEffectsParams opening and closing the parameter window, and the hook the
 // playback controller calls with every new stream before it plays. It owns the effect switch,
 // the parameter logic and the parameter window; the main window creates one and wires nothing
-// else. GUI thread only.
+// else. The parameter window is built the first time it is asked for: the values live in the
+// parameter logic, and a start-up without it shows the main window sooner. GUI thread only.
 #include <QAction>
 #include <QObject>
 #include <array>
@@ -32,7 +33,8 @@ public:
 
     QAction* action(Effect effect) const { return actions_[static_cast<std::size_t>(effect)]; }
     QAction* acEffectsParams() const { return acEffectsParams_; }
-    TNebrik_Effects& window() { return *window_; }
+    TNebrik_Effects& window();
+    bool windowShown() const { return window_ != nullptr && window_->isVisible(); }
     EffectSwitcher& switcher() { return switcher_; }
     EffectParameters& parameters() { return parameters_; }
 
@@ -46,7 +48,8 @@ private:
     EffectSwitcher switcher_;
     EffectParameters parameters_;
     PlayerFace& face_;
-    TNebrik_Effects* window_;  // a child window of the main window, which deletes it
+    QWidget& mainWindow_;
+    TNebrik_Effects* window_ = nullptr;  // a child window of the main window, which deletes it
     std::array<QAction*, kEffectCount> actions_{};
     QAction* acEffectsParams_ = nullptr;
 };

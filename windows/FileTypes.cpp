@@ -139,7 +139,10 @@ void refreshCacheInBackground(const QString& tool, const QStringList& arguments)
     process->start(program, arguments);
 }
 
-void refreshCaches(const FileTypeFolders& folders, CacheRefresh refresh) {
+}  // namespace
+
+void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh) {
+    if (refresh == CacheRefresh::Skip) return;
     const QList<std::pair<QString, QStringList>> tools = {
         {QStringLiteral("update-mime-database"), {folders.dataHome + QStringLiteral("/mime")}},
         {QStringLiteral("update-desktop-database"),
@@ -155,6 +158,8 @@ void refreshCaches(const FileTypeFolders& folders, CacheRefresh refresh) {
         for (const auto& [tool, arguments] : tools) refreshCacheInBackground(tool, arguments);
     });
 }
+
+namespace {
 
 bool needsQuoting(const QString& text) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
@@ -208,7 +213,7 @@ FileTypesResult RegisterFileTypes(const QString& executable, const FileTypeFolde
     }
     if (FileTypesResult done = installDesktopEntry(executable, folders); !done.ok()) return done;
     if (FileTypesResult done = setDefaultApplication(folders); !done.ok()) return done;
-    refreshCaches(folders, refresh);
+    RefreshFileTypeCaches(folders, refresh);
     return {};
 }
 

@@ -26,8 +26,9 @@ struct FileTypesResult {
 
 // How the desktop's caches are refreshed after the files are written: waiting for each tool, or
 // with the tools started once the event loop runs and left to finish on their own (a failure is
-// logged then), so a starting player shows its window without waiting for three programs.
-enum class CacheRefresh { Wait, InBackground };
+// logged then), so a starting player shows its window without waiting for three programs; or
+// not at all, for a caller that writes off the GUI thread and refreshes them afterwards.
+enum class CacheRefresh { Wait, InBackground, Skip };
 
 // Writes every piece for `executable` (the player's absolute path); stops at the first piece that
 // cannot be written, leaving the ones before it in place. Writing twice gives the same files.
@@ -36,6 +37,9 @@ enum class CacheRefresh { Wait, InBackground };
                                                 CacheRefresh refresh = CacheRefresh::Wait);
 // The same for this program, in the user's folders, with the caches refreshed in the background.
 [[nodiscard]] FileTypesResult RegisterFileTypes();
+
+// Refreshes the desktop's caches of the registration in `folders`, as `refresh` says.
+void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh);
 
 // An Exec= program field: quoted when the path holds blanks or characters the desktop entry
 // rules reserve, and with "%" doubled.

@@ -1,6 +1,8 @@
 // The single running instance: the name a second start sends, hand-offs that arrive before the
 // windows exist, and the signal bridge that is set up before the first window.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <future>
 #include <string_view>
 
+#include "app/LocalSocket.h"
 #include "app/SignalBridge.h"
 #include "app/SingleInstance.h"
 
@@ -103,6 +106,45 @@ TEST_F(SingleInstanceTest, HandOffFromAnotherFolderWaitsForTheWindowsAndArrivesA
         return sender.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));
     EXPECT_EQ(sender.get(), 0);
+}
+
+// A socket left behind by a killed instance does not stop the next one from listening; a peer
+// that sends something other than a record is dropped, and the next sender still gets through.
+TEST_F(SingleInstanceTest, AStaleEndpointAndABadPeerDoNotStopTheNextHandOff) {
+    const std::optional<QString> endpoint = instanceEndpointPath();
+    ASSERT_TRUE(endpoint.has_value());
+    const std::string endpointName = QFile::encodeName(*endpoint).toStdString();
+    std::string error;
+    listenOnLocalPath(endpointName, error);  // closed at once, its file left behind
+    ASSERT_TRUE(QFileInfo::exists(*endpoint)) << error;
+
+    SingleInstance running;
+    ASSERT_TRUE(running.claim());
+    ASSERT_TRUE(running.listen()) << running.errorString().toStdString();
+    QList<QByteArray> handled;
+    running.setFileHandler([&handled](const QByteArray& path) { handled.append(path); });
+
+    const SocketFd bad = connectToLocalPath(endpointName, 5000);
+    ASSERT_TRUE(bad.valid());
+    ASSERT_TRUE(sendAll(bad.get(), "\0\0\0\0", 4));  // a length of 0 is no record
+    const auto closedByTheInstance = [&bad] {
+        pollfd peer{bad.get(), POLLIN, 0};
+        char byte = 0;
+        return ::poll(&peer, 1, 0) == 1 && ::recv(bad.get(), &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    EXPECT_TRUE(processEventsUntil(closedByTheInstance));
+
+    touch("next.sap");
+    char program[] = "nebrik";
+    QByteArray next = workPath("next.sap");
+    char* argv[] = {program, next.data(), nullptr};
+    std::future<int> sender =
+        std::async(std::launch::async, [&argv] { return handOverToRunningInstance(2, argv); });
+    ASSERT_TRUE(processEventsUntil([&sender] {
+        return sender.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    EXPECT_EQ(sender.get(), 0);
+    EXPECT_EQ(handled, QList<QByteArray>{next});
 }
 
 TEST_F(SingleInstanceTest, OnlyOneInstanceClaims) {

@@ -42,12 +42,10 @@ void writeDefaultPlaylist(const PlayerEnvironment& env, const QList<QByteArray>&
     for (const QByteArray& name : tunes) file.write(name + "|\r\n");
 }
 
-// The file types cannot be registered (their folder is a file): the player shows a box while it
-// starts, before its main window.
-void blockFileTypes(const PlayerEnvironment& env) {
-    ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("data"))));
-    QFile blocker(env.path(QStringLiteral("data/applications")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+// A box during start-up, before the main window: no sound output to be had.
+void withoutSoundDevice(PlayerProcess& player) {
+    player.setEnvironmentVariable(QStringLiteral("SDL_AUDIODRIVER"),
+                                  QStringLiteral("no-such-driver"));
 }
 
 // A second start: without a display, so any window of its own would fail; from `folder`.
@@ -95,8 +93,8 @@ TEST_F(RobustnessE2E, AFileHandedOverFromAnotherFolderReachesTheRunningPlayer) {
 
 TEST_F(RobustnessE2E, ASecondStartDuringTheFirstStartUpBoxIsNotLost) {
     PlayerEnvironment env;
-    blockFileTypes(env);
     PlayerProcess first(env);
+    withoutSoundDevice(first);
     ASSERT_TRUE(first.start({}));
     const QString box = first.waitForWindow();  // the start-up box: the main window comes after
     ASSERT_FALSE(box.isEmpty());
@@ -113,10 +111,10 @@ TEST_F(RobustnessE2E, ASecondStartDuringTheFirstStartUpBoxIsNotLost) {
 
 TEST_F(RobustnessE2E, SigtermDuringTheStartUpBoxEndsThroughTheShutdown) {
     PlayerEnvironment env;
-    blockFileTypes(env);
     writeDefaultPlaylist(env, {tune("mono3.sap"), tune("stereo.sap")});
     const QDateTime written = QFileInfo(defaultPlaylist(env)).lastModified();
     PlayerProcess first(env);
+    withoutSoundDevice(first);
     ASSERT_TRUE(first.start({QString::fromUtf8(tune("nodate.sap"))}));
     ASSERT_FALSE(first.waitForWindow().isEmpty());
     QThread::msleep(1100);  // so the rewrite shows in the modification time

@@ -9,9 +9,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <optional>
 
 #include "support/TestPaths.h"
 #include "windows/FileTypes.h"
+#include "windows/FileTypesRegistration.h"
 
 namespace nebrik {
 namespace {
@@ -198,6 +201,50 @@ TEST_F(RegistrationTest, CachesRefreshedInTheBackgroundAppearOnceTheEventLoopRun
     while (!QFile::exists(cache) && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(QFile::exists(cache));
+}
+
+// At start-up the files are written on a worker: the outcome comes back on the GUI thread, the
+// files are the ones the direct registration writes, the caches follow, and a failure is told.
+TEST_F(RegistrationTest, RegistrationOnAWorkerReportsOnTheGuiThreadWithTheSameFiles) {
+    const auto waitFor = [](const std::optional<FileTypesResult>& outcome) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!outcome && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    std::optional<FileTypesResult> outcome;
+    QThread* reportedOn = nullptr;
+    FileTypesRegistration registration;
+    registration.start(executable, folders, [&](const FileTypesResult& result) {
+        outcome = result;
+        reportedOn = QThread::currentThread();
+    });
+    waitFor(outcome);
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(outcome->ok()) << outcome->error.toStdString();
+    EXPECT_EQ(reportedOn, QCoreApplication::instance()->thread());
+    const QString entry = folders.dataHome + QStringLiteral("/applications/nebrik.desktop");
+    EXPECT_EQ(readAll(entry), desktopEntryFor(executable).toUtf8());
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
+        const QString cache = folders.dataHome + QStringLiteral("/mime/mime.cache");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(cache) && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(QFile::exists(cache));
+    }
+
+    QFile blocker(home.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the data folder belongs
+    blocker.close();
+    std::optional<FileTypesResult> failed;
+    FileTypesRegistration blocked;
+    blocked.start(executable, {blocker.fileName(), folders.configHome},
+                  [&failed](const FileTypesResult& result) { failed = result; });
+    waitFor(failed);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->ok());
+    EXPECT_TRUE(failed->error.contains(blocker.fileName())) << failed->error.toStdString();
 }
 
 }  // namespace

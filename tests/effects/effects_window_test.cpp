@@ -154,6 +154,22 @@ TEST_F(EffectsOnFace, SlidersDriveTheRunningEffectAndFollowItsReads) {
     EXPECT_EQ(window.slider(SliderId::chor_Phase)->value(), 3);
 }
 
+// The window is built the first time it is asked for; it shows the switches and values as they
+// are by then.
+TEST_F(EffectsOnFace, AWindowBuiltLateShowsTheSwitchesAndValuesSetBeforeIt) {
+    start();
+    key(Effect::Reverb)->click();
+    controls->parameters().setSliderValue(SliderId::rev_Time, 5);
+    EXPECT_FALSE(controls->windowShown());
+    face->effectsB()->click();
+    TNebrik_Effects& window = controls->window();
+    EXPECT_TRUE(controls->windowShown());
+    EXPECT_TRUE(window.page(Effect::Reverb)->isEnabled());
+    EXPECT_FALSE(window.page(Effect::Chorus)->isEnabled());
+    EXPECT_EQ(window.slider(SliderId::rev_Time)->value(), 5);
+    EXPECT_EQ(window.valueLabel(SliderId::rev_Time)->text(), QStringLiteral("0005 ms"));
+}
+
 TEST(EffectsPlacement, BelowTheMainWindowAndBackOntoTheScreen) {
     const QSize window(483, 206), screen(1280, 1024);
     const struct {

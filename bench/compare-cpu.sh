@@ -2,9 +2,9 @@
 # Side by side: our player and Audacious from Debian (its Qt "Winamp Classic" skinned interface,
 # the closest to our LCD face with its analyser, and its GTK interface), each playing the same
 # tune for SECONDS under Xvfb with SDL's dummy output. For every player and tune it prints the
-# median of RUNS interleaved runs of: CPU while playing (% of one core, user + system), peak
-# resident memory, and the time from launch until its window is shown; then our figures
-# against Audacious's as ratios. "nebrik +7 fx" is our player with all seven effects switched
+# median of RUNS interleaved runs of: CPU while playing (% of one core, every thread's time from
+# the scheduler's counters), peak resident memory, and the time from launch until its window is
+# shown; then our figures against Audacious's as ratios. "nebrik +7 fx" is our player with all seven effects switched
 # on by clicking their keys.
 #
 # Audacious is never a dependency of the player: it is installed only with
@@ -68,12 +68,26 @@ tunes=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work" 2>/dev/null || true' EXIT
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-ticks=$(getconf CLK_TCK)
 audacious_present=0
 command -v audacious >/dev/null && audacious_present=1
 
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU time of every thread of a process, from the scheduler's nanosecond counters ("tid ns" lines):
+# exact, where the tick-sampled utime/stime of /proc/PID/stat over- or under-count programs that
+# wake often for short bursts.
+thread_times() {
+  local task
+  for task in /proc/$1/task/*; do
+    echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)"
+  done
+}
+
+# cpu_percent BEFORE AFTER SECONDS: a thread that started in between counts from 0.
+cpu_percent() {
+  awk -v s="$3" 'NR == FNR { before[$1] = $2; next }
+    { used += $2 - ($1 in before ? before[$1] : 0) }
+    END { printf "%.2f", 100 * used / 1e9 / s }' <(echo "$1") <(echo "$2")
+}
 
 # Our main window is the shown one of the face's size.
 main_window() {
@@ -148,14 +162,14 @@ measure() {
   launch=$(printf '%.0f' "$launch")
   [ "$label" = "nebrik +7 fx" ] && click_effects $pid
   sleep 3  # past start-up: steady playing
-  cpu0=$(cpu_ticks $pid)
+  cpu0=$(thread_times $pid)
   sleep "$seconds"
-  cpu1=$(cpu_ticks $pid)
+  cpu1=$(thread_times $pid)
   rss=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
   kill -TERM $pid
   while kill -0 $pid 2>/dev/null; do sleep 0.1; done
-  awk -v d=$((cpu1 - cpu0)) -v t="$ticks" -v s="$seconds" -v r="$rss" -v l="$launch" \
-    'BEGIN { printf "%.2f %.1f %d\n", 100 * d / t / s, r / 1024, l }'
+  sleep 2  # the next player starts on a settled machine
+  echo "$(cpu_percent "$cpu0" "$cpu1" "$seconds") $(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') $launch"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -175,7 +189,9 @@ for tune in "${tunes[@]}"; do
   name=$(basename "$tune" .sap)
   declare -A cpu=() rss=() launch=()
   for run in $(seq "$runs"); do
-    for entry in "${players[@]}"; do
+    # Each run starts with another player, so none always follows the same one.
+    for k in $(seq 0 $((${#players[@]} - 1))); do
+      entry=${players[$(( (k + run - 1) % ${#players[@]} ))]}
       label=${entry%%:*} kind=${entry##*:}
       read -r c r l < <(measure "$label" "$kind" "$tune") || continue
       cpu[$label]+="$c "

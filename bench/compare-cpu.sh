@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift ;;
     --no-effects) effects=0 ;;
     --inside) shift; break ;;  # internal: already under Xvfb
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set /p' "$0" | grep '^#'; exit 0 ;;
     *) args+=("$1") ;;
   esac
   shift

@@ -37,7 +37,8 @@ bool peerIsThisUser(int fd);
 // A blocking connection to `path` whose sends and receives give up after `timeoutMs`; invalid
 // when nobody listens there.
 SocketFd connectToLocalPath(const std::string& path, int timeoutMs);
-// Sends every byte (blocking socket); false on error or time-out.
+// Sends every byte (blocking socket); false on error or time-out. Unlike writeAll of core/io,
+// a peer that has gone away gives false instead of SIGPIPE.
 bool sendAll(int fd, const char* bytes, std::size_t size);
 
 }  // namespace nebrik

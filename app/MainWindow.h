@@ -65,7 +65,6 @@ public:
     MainMenu& mainMenu() { return *mainMenu_; }
     TrayIcon& trayIcon() { return *TrayIcon_; }
     const MainMenuActions& menuActions() const { return menuActions_; }
-    // The effect parameter window, whose visibility the menu ticks.
 
     // File intake of the load button.
     void LoadBClick();

@@ -51,8 +51,7 @@ private:
     void readRecord() {
         char chunk[kReadChunk];
         for (;;) {
-            const ssize_t got = ::read(fd_.get(), chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = readRetrying(fd_.get(), chunk, sizeof chunk);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             if (got <= 0) return drop();  // gone before the record was complete
             bytes_.append(chunk, got);
@@ -214,7 +213,7 @@ int handOverToRunningInstance(int argc, char** argv) {
     if (!sendAll(socket.get(), record.constData(), std::size_t(record.size()))) return 0;
     char answer = 0;
     // The answer only says the file was handled; its absence changes nothing for this start.
-    [[maybe_unused]] const ssize_t answered = ::read(socket.get(), &answer, 1);
+    [[maybe_unused]] const ssize_t answered = readRetrying(socket.get(), &answer, 1);
     return 0;
 }
 

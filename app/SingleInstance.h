@@ -55,9 +55,8 @@ public:
     // Files received and waiting for the handler.
     bool hasPendingFiles() const { return !pending_.isEmpty(); }
 
-    class Sender;
-
 private:
+    class Sender;
     struct PendingFile {
         QByteArray path;
         QPointer<Sender> sender;

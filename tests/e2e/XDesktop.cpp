@@ -107,15 +107,39 @@ bool waitUntilManaged(const QString& window) {
     return false;
 }
 
+// openbox announces itself on the root window before it has finished starting, and a window
+// mapped in that gap may never be taken in. Only a window that it does take in shows that it is
+// ready, so a probe window is mapped until one is.
+bool WindowManager::takesInWindows() {
+    QProcess probe;
+    probe.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("nebrik-wm-probe"),
+                 QStringLiteral("-geometry"), QStringLiteral("+0+0"), QStringLiteral("probe")});
+    if (!probe.waitForStarted(5000)) return false;
+    bool managed = false;
+    for (int i = 0; i < kPolls / 2 && !managed; ++i) {
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--classname"),
+                                     QStringLiteral("nebrik-wm-probe")});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            managed = managed || xProperty(id, "WM_STATE").contains(QLatin1String("window state:"));
+        if (!managed) QThread::msleep(kPollMs);
+    }
+    stop(probe);
+    return managed;
+}
+
 bool WindowManager::start() {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!process_.waitForStarted(5000)) return false;
     // A busy machine may take a while to bring the manager up.
-    for (int i = 0; i < 3 * kPolls; ++i) {
-        if (windowManagerRuns()) return true;
-        QThread::msleep(kPollMs);
+    bool announced = false;
+    for (int i = 0; i < 3 * kPolls && !announced; ++i) {
+        announced = windowManagerRuns();
+        if (!announced) QThread::msleep(kPollMs);
     }
+    for (int attempt = 0; announced && attempt < 3; ++attempt)
+        if (takesInWindows()) return true;
     return false;
 }
 

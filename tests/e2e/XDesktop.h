@@ -27,13 +27,15 @@ QRect waitForSize(const QString& window, QSize size);
 bool waitUntilManaged(const QString& window);
 
 // openbox on the current display, managing windows until destroyed; start() waits up to
-// fifteen seconds for it to take over.
+// fifteen seconds for it to take over and then until it takes in a window of its own.
 class WindowManager {
 public:
     bool start();
     ~WindowManager();
 
 private:
+    static bool takesInWindows();
+
     QProcess process_;
 };
 

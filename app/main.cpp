@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         return nebrik::handOverToRunningInstance(argc, argv);
 
     nebrik::preferSocketImageTransfer();
+    // The analyser box may get an X11 window of its own; the widgets beside it need none.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nebrik"));
     const nebrik::FontWarmUp fonts;

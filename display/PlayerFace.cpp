@@ -79,16 +79,46 @@ AnalyserBox::AnalyserBox(TSpectrum& spectrum, QWidget* parent)
     setObjectName(QStringLiteral("PaintFrame"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::PointingHandCursor);
+    // About 29 frames a second: through the backing store each one costs a painter on the
+    // store and the store's flush, more than drawing the frame itself.
+    if (X11ImageOutput::usable(*this)) {
+        paintsOnScreen_ = true;
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+    }
 }
 
-void AnalyserBox::paintEvent(QPaintEvent*) {
+QPaintEngine* AnalyserBox::paintEngine() const {
+    return paintsOnScreen_ ? nullptr : QWidget::paintEngine();
+}
+
+void AnalyserBox::paintEvent(QPaintEvent* event) {
     if (!running_) {
         spectrum_.RenderFrame(nullptr, nullptr, PlayerFace::kAnalyserLeftMargin, true);
         // Composed outside showComposedFrame: the next frame is shown whole.
         shownFrameValid_ = false;
     }
+    if (paintsOnScreen_) {
+        for (const QRect& part : event->region()) {
+            if (!screenOutput_.put(*this, spectrum_.OutputBitmap, part)) {
+                paintThroughBackingStore();
+                return;
+            }
+        }
+        return;
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, spectrum_.OutputBitmap);
+}
+
+// The window cannot take the image as it is: from now on the box paints as any other widget.
+void AnalyserBox::paintThroughBackingStore() {
+    paintsOnScreen_ = false;
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    update();
 }
 
 // Most of an analyser frame repeats the one before (the backdrop, the bars that held), and in
@@ -103,6 +133,7 @@ void AnalyserBox::showComposedFrame() {
     std::memcpy(shownFrame_.bits(), composed.constBits(),
                 static_cast<std::size_t>(composed.sizeInBytes()));
     shownFrameValid_ = true;
+    if (paintsOnScreen_ && isVisible() && screenOutput_.put(*this, composed, changed)) return;
     update(changed);
 }
 

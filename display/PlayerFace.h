@@ -20,6 +20,7 @@
 #include "display/PictureButton.h"
 #include "display/PlayerDisplay.h"
 #include "display/Skin.h"
+#include "display/X11ImageOutput.h"
 
 namespace nebrik {
 
@@ -42,13 +43,22 @@ public:
 Q_SIGNALS:
     void clicked();
 
+public:
+    // Whether frames go straight into the box's own X11 window (see X11ImageOutput).
+    bool paintsOnScreen() const { return paintsOnScreen_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    QPaintEngine* paintEngine() const override;
 
 private:
+    void paintThroughBackingStore();
+
     TSpectrum& spectrum_;
+    X11ImageOutput screenOutput_;
+    bool paintsOnScreen_ = false;
     bool running_ = false;
     bool pressed_ = false;
     QImage shownFrame_;  // what the box shows, while shownFrameValid_

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QScreen>
 #include <vector>
 
+#include "AnalyserBoxShot.h"
 #include "display/PlayerFace.h"
 
 namespace nebrik {
@@ -39,13 +39,7 @@ protected:
     }
 
     // The box as the screen shows it (the backing store, not a fresh rendering).
-    QImage boxOnScreen() {
-        const QPoint origin = face.paintFrame()->mapTo(&face, QPoint(0, 0));
-        return face.screen()
-            ->grabWindow(face.winId(), origin.x(), origin.y(), 96, 45)
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
+    QImage boxOnScreen() { return test::analyserBoxShot(face); }
 
     void show(const std::vector<float>& fft) {
         recorder.rects.clear();

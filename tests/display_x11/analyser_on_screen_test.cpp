@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <vector>
 
+#include "display/AnalyserBoxShot.h"
 #include "display/PlayerFace.h"
 
 namespace nebrik {
@@ -42,11 +42,7 @@ protected:
     // The box as the X server holds it.
     QImage boxOnServer() {
         roundTrip();
-        const QPoint origin = face.paintFrame()->mapTo(&face, QPoint(0, 0));
-        return face.screen()
-            ->grabWindow(face.winId(), origin.x(), origin.y(), 96, 45)
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return test::analyserBoxShot(face);
     }
 
     void show(const std::vector<float>& fft) {

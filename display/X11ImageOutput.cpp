@@ -89,8 +89,9 @@ bool X11ImageOutput::put(QWidget& widget, const QImage& image, const QRect& part
     xcb_connection_t* connection = x11Connection();
     const QRect area = part & image.rect();
     const auto window = static_cast<std::uint32_t>(widget.internalWinId());
+    // A window moved to a scaled screen needs its pixels scaled: that is the backing store's job.
     if (connection == nullptr || window == 0 || area.isEmpty() ||
-        image.format() != QImage::Format_RGB32)
+        image.format() != QImage::Format_RGB32 || widget.devicePixelRatioF() != 1.0)
         return false;
     if (window != window_) {
         releaseGc();

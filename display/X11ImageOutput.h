@@ -26,7 +26,7 @@ public:
     static bool usable(const QWidget& widget);
 
     // Copies `part` of `image` (Format_RGB32) to the same place in the widget's native window.
-    // False when the window is not there to draw into.
+    // False when the window is not there to draw into, or cannot take the pixels as they are.
     bool put(QWidget& widget, const QImage& image, const QRect& part);
 
 private:

@@ -5,7 +5,10 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
 #include <vector>
 
 #include "display/AnalyserBoxShot.h"
@@ -24,8 +27,13 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         face.show();
-        settle();
         ASSERT_TRUE(face.paintFrame()->paintsOnScreen()) << "a 24-bit true-colour screen";
+        // Until the server's first expose has been answered, it may still paint over the box.
+        ASSERT_TRUE(waitFor([this] {
+            const QWindow* box = face.paintFrame()->windowHandle();
+            return box != nullptr && box->isExposed() && face.windowHandle()->isExposed() &&
+                   boxOnServer() == composed();
+        }));
         face.setAnalyserRunning(true);
     }
 
@@ -37,6 +45,19 @@ protected:
     static void roundTrip() {
         // A round trip: every request sent before it has been carried out.
         std::free(xcb_get_input_focus_reply(x11(), xcb_get_input_focus(x11()), nullptr));
+    }
+
+    // Whether `condition` holds within two seconds, events handled meanwhile.
+    template <typename Condition>
+    static bool waitFor(Condition condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2000) {
+            settle();
+            if (condition()) return true;
+            QThread::msleep(10);
+        }
+        return false;
     }
 
     // The box as the X server holds it.
@@ -100,10 +121,10 @@ TEST_F(AnalyserOnScreenTest, UncoveredOrStoppedTheBoxShowsWhatItShouldAgain) {
     cover.setGeometry(QRect(face.paintFrame()->mapToGlobal(QPoint(0, 0)), QSize(96, 45)));
     cover.setStyleSheet(QStringLiteral("background: blue"));
     cover.show();
-    settle();
+    ASSERT_TRUE(waitFor([&] { return boxOnServer() != composed(); })) << "the cover never showed";
     cover.hide();
-    settle();
-    EXPECT_EQ(boxOnServer(), composed());
+    // The server's expose reaches the box through Qt's event reader thread, after a while.
+    EXPECT_TRUE(waitFor([&] { return boxOnServer() == composed(); }));
 
     // Stopped: the box shows the backdrop alone.
     face.setAnalyserRunning(false);

@@ -142,6 +142,11 @@ TEST_F(WindowTitlesE2E, PlaylistWindowBelongsToTheMainWindowAndLiesBelowIt) {
         ASSERT_TRUE(player.start({}));
         const QString main = player.waitForWindow();
         ASSERT_FALSE(main.isEmpty());
+        // A click sent while openbox still places the window lands beside it.
+        if (c.windowManager) {
+            ASSERT_TRUE(waitUntilManaged(main));
+            QThread::msleep(300);
+        }
         player.click(face::middleOf(face::kPlayListKey));
         const QString list = waitForVisibleNamed(player.pid(), QStringLiteral(" play list"));
         ASSERT_FALSE(list.isEmpty()) << "no window named exactly \" play list\"";

@@ -83,7 +83,13 @@ TEST(EffectsE2E, EKeyPutsTheEchoOnThePlayingTuneAndTakesItOff) {
     const std::size_t from = echoOn + kRate;
     const std::size_t frames = 2 * kRate + kEchoDelayFrames;
     playUntil(from + frames + kRate / 4);
-    Pcm heard = player.audio();
+    const Pcm heard = player.audio();
+    // Off again before the echoed sound is examined: the player plays on while the test computes,
+    // and the key must come while the reference still covers what is heard.
+    const std::size_t echoOff = press("e");
+    playUntil(echoOff + kRate + 2048);
+    const Pcm heardAfterOff = player.audio();
+
     const auto before = alignment(heard, echoOn - kRate / 2, ref);
     ASSERT_TRUE(before.has_value()) << "the tune plays as the decoder renders it before E";
     ASSERT_LT(from + *before + frames, ref.size() / 2);
@@ -98,11 +104,10 @@ TEST(EffectsE2E, EKeyPutsTheEchoOnThePlayingTuneAndTakesItOff) {
                      .has_value())
         << "the echoed sound is not the dry tune";
 
-    const std::size_t echoOff = press("e");
-    playUntil(echoOff + kRate + 2048);
-    heard = player.audio();
     const std::size_t check = echoOff + kRate / 2;
-    EXPECT_TRUE(alignment(heard, check, ref).has_value()) << "the dry tune again after E again";
+    ASSERT_LT(check + *before + 1024, ref.size() / 2) << "the reference covers the check";
+    EXPECT_TRUE(alignment(heardAfterOff, check, ref).has_value())
+        << "the dry tune again after E again";
 }
 
 // Root mean square of both channels over [from, to) frames.

@@ -195,6 +195,14 @@ void MainWindow::wireTickers() {
             &MainWindow::CheckSilence);
     connect(analyserTicker_.get(), &AnalyserTicker::frameDue, face_,
             &PlayerFace::renderAnalyserFrame);
+    // Awake for the analyser anyway: the clock and the title take a tick that falls due before
+    // the next analyser tick now, instead of a wake-up of their own. The analyser's period is its
+    // interval plus the tick's own run, hence the few milliseconds more.
+    connect(analyserTicker_.get(), &AnalyserTicker::spectrumFetched, this, [this] {
+        constexpr int kSlackMs = AnalyserTicker::kIntervalMs + 5;
+        songClockTicker_->takeIfDueWithin(kSlackMs);
+        marqueeTicker_->takeIfDueWithin(kSlackMs);
+    });
     connect(songClockTicker_.get(), &SongClockTicker::secondElapsed, this,
             &MainWindow::songClockTick);
     connect(marqueeTicker_.get(), &MarqueeTicker::stepDue, face_, &PlayerFace::rotateMarquee);

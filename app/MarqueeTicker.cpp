@@ -3,8 +3,7 @@
 namespace nebrik {
 
 MarqueeTicker::MarqueeTicker(QObject* parent) : QObject(parent) {
-    timer_.setInterval(kIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &MarqueeTicker::tick);
+    connect(&schedule_, &TickSchedule::due, this, &MarqueeTicker::tick);
 }
 
 void MarqueeTicker::tick() {

@@ -3,7 +3,8 @@
 // (the silence countdown counts on it); the title only steps while it can be seen, so a hidden
 // or rolled-up window draws nothing. GUI thread only.
 #include <QObject>
-#include <QTimer>
+
+#include "app/TickSchedule.h"
 
 namespace nebrik {
 
@@ -14,12 +15,14 @@ public:
 
     explicit MarqueeTicker(QObject* parent = nullptr);
 
-    void start() { timer_.start(); }
-    void stop() { timer_.stop(); }
+    void start() { schedule_.start(); }
+    void stop() { schedule_.stop(); }
+    // Steps now when the next tick is due within `slackMs`: shares a wake-up that happens anyway.
+    void takeIfDueWithin(int slackMs) { schedule_.takeIfDueWithin(slackMs); }
     // Whether the title can be seen.
     void setShown(bool shown) { shown_ = shown; }
-    bool isTicking() const { return timer_.isActive(); }
-    int intervalMs() const { return timer_.interval(); }
+    bool isTicking() const { return schedule_.isActive(); }
+    int intervalMs() const { return schedule_.intervalMs(); }
     bool isShown() const { return shown_; }
 
 Q_SIGNALS:
@@ -29,7 +32,7 @@ Q_SIGNALS:
 private:
     void tick();
 
-    QTimer timer_;
+    TickSchedule schedule_{kIntervalMs};
     bool shown_ = true;
 };
 

@@ -3,15 +3,14 @@
 namespace nebrik {
 
 SongClockTicker::SongClockTicker(QObject* parent) : QObject(parent) {
-    timer_.setInterval(kIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &SongClockTicker::secondElapsed);
+    connect(&schedule_, &TickSchedule::due, this, &SongClockTicker::secondElapsed);
 }
 
 void SongClockTicker::setRunning(bool running) {
     if (!running)
-        timer_.stop();
-    else if (!timer_.isActive())
-        timer_.start();
+        schedule_.stop();
+    else if (!schedule_.isActive())
+        schedule_.start();
 }
 
 }  // namespace nebrik

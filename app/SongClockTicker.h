@@ -3,7 +3,8 @@
 // seen, since the song time limit depends on it; only the digits are not redrawn then (the
 // display draws nothing while hidden). GUI thread only.
 #include <QObject>
-#include <QTimer>
+
+#include "app/TickSchedule.h"
 
 namespace nebrik {
 
@@ -16,14 +17,17 @@ public:
 
     // Follows the controller: the clock runs only while playing. Starting restarts the second.
     void setRunning(bool running);
-    bool isTicking() const { return timer_.isActive(); }
-    int intervalMs() const { return timer_.interval(); }
+    bool isTicking() const { return schedule_.isActive(); }
+    int intervalMs() const { return schedule_.intervalMs(); }
+    // Ticks now when the next second is due within `slackMs`: shares a wake-up that happens
+    // anyway. The seconds stay on their schedule, so the clock does not run fast.
+    void takeIfDueWithin(int slackMs) { schedule_.takeIfDueWithin(slackMs); }
 
 Q_SIGNALS:
     void secondElapsed();
 
 private:
-    QTimer timer_;
+    TickSchedule schedule_{kIntervalMs};
 };
 
 }  // namespace nebrik

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 
 #include "app/AnalyserTicker.h"
 #include "app/MarqueeTicker.h"
 #include "app/SongClockTicker.h"
+#include "app/TickSchedule.h"
 #include "playback/PlaybackController.h"
 #include "playback/SongTimer.h"
 #include "support/TestPaths.h"
@@ -112,6 +114,43 @@ TEST_F(TickersTest, SongClockCountsOnlyWhilePlaying) {
     controller_->StopBClick();
     EXPECT_FALSE(ticker.isTicking());
     EXPECT_EQ(songTimer.songClockSeconds(), 0);
+}
+
+// A tick taken early (sharing the analyser's wake-up) leaves the next one where the schedule had
+// it: the clock's seconds must not shrink. Stopped, nothing is taken.
+TEST(TickScheduleTest, ATickTakenEarlyKeepsTheNextOnItsSchedule) {
+    TickSchedule schedule(10000);
+    int ticks = 0;
+    QObject::connect(&schedule, &TickSchedule::due, [&] { ++ticks; });
+    schedule.takeIfDueWithin(60000);
+    EXPECT_EQ(ticks, 0) << "not started";
+
+    schedule.start();
+    EXPECT_GT(schedule.msUntilDue(), 9000);
+    schedule.takeIfDueWithin(5000);
+    EXPECT_EQ(ticks, 0) << "not due within the slack";
+    schedule.takeIfDueWithin(10000);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_GT(schedule.msUntilDue(), 15000) << "the next tick is two intervals after the start";
+    schedule.takeIfDueWithin(10000);
+    EXPECT_EQ(ticks, 1);
+
+    schedule.stop();
+    EXPECT_EQ(schedule.msUntilDue(), -1);
+    schedule.takeIfDueWithin(60000);
+    EXPECT_EQ(ticks, 1);
+}
+
+// A thread held up for more than an interval gets one tick, not a burst to catch up.
+TEST(TickScheduleTest, ATickMoreThanAnIntervalLateRestartsTheSchedule) {
+    TickSchedule schedule(200);
+    int ticks = 0;
+    QObject::connect(&schedule, &TickSchedule::due, [&] { ++ticks; });
+    schedule.start();
+    QThread::msleep(450);
+    schedule.takeIfDueWithin(0);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_GT(schedule.msUntilDue(), 0);
 }
 
 }  // namespace

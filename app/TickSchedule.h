@@ -1,0 +1,42 @@
+#pragma once
+// A periodic tick kept on a fixed schedule: each tick falls due one interval after the previous
+// one fell due, not one interval after it ran. A tick may therefore be taken a little early,
+// when the GUI thread is awake for another timer anyway, without the period growing shorter on
+// average: the song clock must not run fast because its seconds share a wake-up with the
+// analyser. A tick more than an interval late restarts the schedule from then, as a plain timer
+// would, rather than firing a burst of ticks. GUI thread only.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+namespace nebrik {
+
+class TickSchedule : public QObject {
+    Q_OBJECT
+public:
+    explicit TickSchedule(int intervalMs, QObject* parent = nullptr);
+
+    // The first tick one interval from now; a running schedule starts over.
+    void start();
+    void stop();
+    bool isActive() const { return timer_.isActive(); }
+    int intervalMs() const { return intervalMs_; }
+    // Milliseconds until the next tick is due (0 when overdue); -1 while stopped.
+    qint64 msUntilDue() const;
+    // Ticks now if the next tick falls due within `slackMs`.
+    void takeIfDueWithin(int slackMs);
+
+Q_SIGNALS:
+    void due();
+
+private:
+    void fire();
+    void arm();
+
+    const int intervalMs_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 nextDueMs_ = 0;
+};
+
+}  // namespace nebrik

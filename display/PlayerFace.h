@@ -40,12 +40,11 @@ public:
     // frame shown before it, and nothing when they are the same.
     void showComposedFrame();
 
-Q_SIGNALS:
-    void clicked();
-
-public:
     // Whether frames go straight into the box's own X11 window (see X11ImageOutput).
     bool paintsOnScreen() const { return paintsOnScreen_; }
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

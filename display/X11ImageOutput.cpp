@@ -65,6 +65,8 @@ bool windowIsRgb32(xcb_connection_t* connection, xcb_window_t window) {
 
 }  // namespace
 
+X11ImageOutput::X11ImageOutput() : connection_(x11Connection()) {}
+
 X11ImageOutput::~X11ImageOutput() { releaseGc(); }
 
 bool X11ImageOutput::usable(const QWidget& widget) {
@@ -78,6 +80,7 @@ bool X11ImageOutput::usable(const QWidget& widget) {
     return screen != nullptr && isRgb32(connection, screen->root_depth, screen->root_visual);
 }
 
+// Looks the connection up afresh: the box may go at the very end, with the application.
 void X11ImageOutput::releaseGc() {
     xcb_connection_t* connection = x11Connection();
     if (gc_ != 0 && connection != nullptr) xcb_free_gc(connection, gc_);
@@ -86,19 +89,18 @@ void X11ImageOutput::releaseGc() {
 }
 
 bool X11ImageOutput::put(QWidget& widget, const QImage& image, const QRect& part) {
-    xcb_connection_t* connection = x11Connection();
     const QRect area = part & image.rect();
     const auto window = static_cast<std::uint32_t>(widget.internalWinId());
     // A window moved to a scaled screen needs its pixels scaled: that is the backing store's job.
-    if (connection == nullptr || window == 0 || area.isEmpty() ||
+    if (connection_ == nullptr || window == 0 || area.isEmpty() ||
         image.format() != QImage::Format_RGB32 || widget.devicePixelRatioF() != 1.0)
         return false;
     if (window != window_) {
         releaseGc();
         // Checked once per window: Qt may have picked another visual than the root window's.
-        if (!windowIsRgb32(connection, window)) return false;
-        gc_ = xcb_generate_id(connection);
-        xcb_create_gc(connection, gc_, window, 0, nullptr);
+        if (!windowIsRgb32(connection_, window)) return false;
+        gc_ = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc_, window, 0, nullptr);
         window_ = window;
     }
     const std::size_t width = static_cast<std::size_t>(area.width());
@@ -109,13 +111,13 @@ bool X11ImageOutput::put(QWidget& widget, const QImage& image, const QRect& part
         std::memcpy(rows_.data() + width * static_cast<std::size_t>(y), line + area.x(),
                     width * sizeof(std::uint32_t));
     }
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_,
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_,
                   static_cast<std::uint16_t>(area.width()),
                   static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.x()),
                   static_cast<std::int16_t>(area.y()), 0, 24,
                   static_cast<std::uint32_t>(rows_.size() * sizeof(std::uint32_t)),
                   reinterpret_cast<const std::uint8_t*>(rows_.data()));
-    xcb_flush(connection);
+    xcb_flush(connection_);
     return true;
 }
 

@@ -12,12 +12,13 @@
 #include <vector>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace nebrik {
 
 class X11ImageOutput {
 public:
-    X11ImageOutput() = default;
+    X11ImageOutput();
     ~X11ImageOutput();
     X11ImageOutput(const X11ImageOutput&) = delete;
     X11ImageOutput& operator=(const X11ImageOutput&) = delete;
@@ -32,6 +33,8 @@ public:
 private:
     void releaseGc();
 
+    // The application's X connection (null elsewhere), looked up once rather than per frame.
+    xcb_connection_t* const connection_;
     std::uint32_t window_ = 0;  // the window gc_ was made for
     std::uint32_t gc_ = 0;
     std::vector<std::uint32_t> rows_;  // the part, row after row

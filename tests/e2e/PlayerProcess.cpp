@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "support/TestPaths.h"
@@ -57,15 +58,39 @@ QString runTool(const QString& program, const QStringList& arguments, int timeou
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+namespace {
+
+// The decimal id of the window's parent, as xdotool writes ids; empty when the window is gone.
+QString parentWindow(const QString& window) {
+    static const QRegularExpression parentLine(
+        QStringLiteral("Parent window id: 0x([0-9a-fA-F]+)"));
+    const QRegularExpressionMatch match = parentLine.match(runTool(
+        QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), window}));
+    bool ok = false;
+    const qulonglong id = match.captured(1).toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
+}  // namespace
+
+QStringList visibleTopLevelWindows(qint64 pid) {
+    const QStringList ids = runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(pid)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList topLevel;
+    for (const QString& id : ids)
+        if (!ids.contains(parentWindow(id))) topLevel.append(id);
+    return topLevel;
+}
+
 QString PlayerProcess::waitForWindow(int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs && process_.state() == QProcess::Running) {
-        const QString ids = runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid())});
+        const QStringList ids = visibleTopLevelWindows(pid());
         if (!ids.isEmpty()) {
-            window_ = ids.split(QLatin1Char('\n')).first();
+            window_ = ids.first();
             return window_;
         }
         QThread::msleep(100);

@@ -58,4 +58,9 @@ private:
 // Runs a command line and returns its standard output (trimmed).
 QString runTool(const QString& program, const QStringList& arguments, int timeoutMs = 15000);
 
+// The X window ids of the process's visible windows that stand on their own. A window of the
+// process that lies inside another of its windows (the analyser draws into a native window of
+// its own) is part of that window and is left out.
+QStringList visibleTopLevelWindows(qint64 pid);
+
 }  // namespace nebrik::test

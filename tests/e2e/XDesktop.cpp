@@ -60,9 +60,7 @@ QString waitForNetWmName(const QString& window, const QString& expected) {
 
 QString waitForVisibleNamed(qint64 pid, const QString& name) {
     for (int i = 0; i < kPolls; ++i) {
-        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid)});
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& id : visibleTopLevelWindows(pid))
             if (netWmName(id) == name) return id;
         QThread::msleep(kPollMs);
     }

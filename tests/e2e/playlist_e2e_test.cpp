@@ -49,10 +49,7 @@ void terminate(PlayerProcess& player) {
 // Several X windows of the player can be visible: the first whose name holds this text (the
 // platform may append the application name); empty when none does.
 QString visibleWindowNamed(qint64 pid, const QString& text) {
-    const QString ids = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--pid"), QString::number(pid)});
-    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& id : visibleTopLevelWindows(pid)) {
         if (runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id})
                 .contains(text))
             return id;

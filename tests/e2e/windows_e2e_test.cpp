@@ -56,17 +56,11 @@ Geometry geometryOf(const QString& window) {
     return g;
 }
 
-QStringList visibleWindows(qint64 pid) {
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(pid)})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // The first visible window of the player, other than `except`, whose name holds `text` (any
 // name when `text` is empty); waits up to five seconds.
 QString waitForWindowOf(qint64 pid, const QString& text, const QStringList& except = {}) {
     for (int i = 0; i < 50; ++i) {
-        for (const QString& id : visibleWindows(pid)) {
+        for (const QString& id : visibleTopLevelWindows(pid)) {
             if (except.contains(id)) continue;
             if (text.isEmpty() || xdotool({QStringLiteral("getwindowname"), id}).contains(text))
                 return id;
@@ -78,7 +72,7 @@ QString waitForWindowOf(qint64 pid, const QString& text, const QStringList& exce
 
 bool waitUntilGone(qint64 pid, const QString& window) {
     for (int i = 0; i < 50; ++i) {
-        if (!visibleWindows(pid).contains(window)) return true;
+        if (!visibleTopLevelWindows(pid).contains(window)) return true;
         QThread::msleep(100);
     }
     return false;
@@ -87,7 +81,7 @@ bool waitUntilGone(qint64 pid, const QString& window) {
 // The docked tray icon is a window of the player too, so the main window is told by its id.
 bool waitUntilShown(qint64 pid, const QString& window) {
     for (int i = 0; i < 50; ++i) {
-        if (visibleWindows(pid).contains(window)) return true;
+        if (visibleTopLevelWindows(pid).contains(window)) return true;
         QThread::msleep(100);
     }
     return false;
@@ -227,7 +221,7 @@ TEST_F(WindowsE2E, AClickOnTheTrayIconHidesAndShowsTheMainWindow) {
     // The docked icon is a window of the player too: the main window is the one of its size.
     QString main;
     for (int i = 0; i < 50 && main.isEmpty(); ++i) {
-        for (const QString& id : visibleWindows(player.pid()))
+        for (const QString& id : visibleTopLevelWindows(player.pid()))
             if (geometryOf(id).width == kMainWidth) main = id;
         QThread::msleep(100);
     }
@@ -244,7 +238,7 @@ TEST_F(WindowsE2E, AClickOnTheTrayIconHidesAndShowsTheMainWindow) {
         << "the second click did not show it again";
 
     // A right-click on the icon opens the player's menu.
-    const QStringList before = visibleWindows(player.pid());
+    const QStringList before = visibleTopLevelWindows(player.pid());
     clickIn(tray.window(), 8, t.height / 2, 3);
     const QString menu = waitForWindowOf(player.pid(), {}, before);
     ASSERT_FALSE(menu.isEmpty()) << "no menu on a right-click on the icon";

@@ -74,13 +74,21 @@ QString parentWindow(const QString& window) {
 }  // namespace
 
 QStringList visibleTopLevelWindows(qint64 pid) {
-    const QStringList ids = runTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(pid)})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    auto search = [pid](bool onlyVisible) {
+        QStringList arguments{QStringLiteral("search"), QStringLiteral("--pid"),
+                              QString::number(pid)};
+        if (onlyVisible) arguments.insert(1, QStringLiteral("--onlyvisible"));
+        return runTool(QStringLiteral("xdotool"), arguments)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // Any window of the process may hold another, mapped or not: a search can see the window
+    // inside as mapped and the one around it not yet, when the mapping falls within the search.
+    const QStringList visible = search(true);
+    if (visible.isEmpty()) return {};
+    const QStringList all = search(false);
     QStringList topLevel;
-    for (const QString& id : ids)
-        if (!ids.contains(parentWindow(id))) topLevel.append(id);
+    for (const QString& id : visible)
+        if (!all.contains(parentWindow(id))) topLevel.append(id);
     return topLevel;
 }
 

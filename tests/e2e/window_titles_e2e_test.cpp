@@ -79,6 +79,10 @@ TEST_F(WindowTitlesE2E, NamesAreTheCaptionsThroughRollUpAndBack) {
     const QString main = player.waitForWindow();
     ASSERT_FALSE(main.isEmpty());
     EXPECT_EQ(waitForNetWmName(main, kAppTitle), kAppTitle);
+    // The analyser draws into an X window of its own inside the main window, which carries the
+    // process id too: it is part of the main window, not a window of the desktop's.
+    const QStringList windows = visibleTopLevelWindows(player.pid());
+    EXPECT_EQ(windows, QStringList{main}) << windows.join(QLatin1Char(' ')).toStdString();
 
     doubleClickCaption(main);
     EXPECT_EQ(waitForNetWmName(main, rolledUp), rolledUp);

@@ -24,8 +24,12 @@ QProcessEnvironment PlayerEnvironment::environment() const {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
-    // Never the desktop session's bus: a test that wants one starts its own.
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Never the desktop session's bus: a test that wants one starts its own. The address names
+    // a socket that is not there, since with no address at all libdbus forks to start a bus of
+    // its own, and in the sanitized build that child can hang before it gets to exec, spinning
+    // on an allocator lock another thread held at the fork, long after the test is gone.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
     return env;
 }
 

@@ -73,6 +73,16 @@ const KernelTable& kernelTable() {
     return table;
 }
 
+// One step's kernel, interpolated between two phases, added where it lands. The buffer and the
+// table never overlap; saying so lets the one loop compile to vector instructions without a
+// copy through a local array.
+void addKernel(float* __restrict out, const float* __restrict row, float delta, float weight) {
+    const float* __restrict slope = row + PokeyBandLimiter::kTaps;
+    const float deltaSlope = delta * weight;
+    for (int k = 0; k < PokeyBandLimiter::kTaps; ++k)
+        out[k] += delta * row[k] + deltaSlope * slope[k];
+}
+
 }  // namespace
 
 PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacityFrames)
@@ -80,6 +90,7 @@ PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacit
       clockTimesTwo_(std::llround(clockHz * 2.0)),
       capacity_(std::max(capacityFrames, 1)),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / sampleRateHz)),
+      dcPoleSquared_(dcPole_ * dcPole_),
       phasesPerPosition_(static_cast<double>(kPhases) / static_cast<double>(clockTimesTwo_)),
       framesPerPosition_(1.0 / static_cast<double>(clockTimesTwo_)),
       kernel_(kernelTable().rows.data()) {
@@ -91,9 +102,8 @@ void PokeyBandLimiter::reset(std::int64_t originCycle) {
     readFrame_ = 0;
     used_ = 0;
     for (auto& bus : buses_) std::fill(bus.begin(), bus.end(), 0.0f);
-    for (double& sum : sums_) sum = 0.0;
     for (bool& b : busUsed_) b = false;
-    for (auto& dc : dc_) dc = DcBlocker{};
+    for (double& y : highPassed_) y = 0.0;
 }
 
 void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
@@ -117,14 +127,7 @@ void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
     const int phase = std::min(static_cast<int>(phasePosition), kPhases - 1);
     const auto weight = static_cast<float>(phasePosition - phase);
 
-    const float* k0 = kernel_ + phase * 2 * kTaps;
-    const float* dk = k0 + kTaps;
-    // The kernel goes through a local array: with no possible overlap between what is read
-    // and what is written, both loops compile to vector instructions.
-    float step[kTaps];
-    for (int k = 0; k < kTaps; ++k) step[k] = delta * (k0[k] + weight * dk[k]);
-    float* out = buses_[bus].data() + index;
-    for (int k = 0; k < kTaps; ++k) out[k] += step[k];
+    addKernel(buses_[bus].data() + index, kernel_ + phase * 2 * kTaps, delta, weight);
     used_ = std::max(used_, static_cast<int>(index) + kTaps);
     busUsed_[bus] = true;
 }
@@ -139,11 +142,8 @@ std::int64_t PokeyBandLimiter::cycleForFrames(int frames) const {
     return origin_ + (target + rateTimesTwo_ - 1) / rateTimesTwo_;
 }
 
-std::int16_t PokeyBandLimiter::toSample(double level, DcBlocker& dc) const {
-    const double out = level - dc.previousIn + dcPole_ * dc.previousOut;
-    dc.previousIn = level;
-    dc.previousOut = out;
-    const double scaled = std::clamp(out * kFullScale, -32768.0, 32767.0);
+std::int16_t PokeyBandLimiter::toSample(double level) {
+    const double scaled = std::clamp(level * kFullScale, -32768.0, 32767.0);
     // Round to nearest by truncating a positive number (cheaper than a rounding call).
     return static_cast<std::int16_t>(static_cast<int>(scaled + 32768.5) - 32768);
 }
@@ -167,29 +167,45 @@ void PokeyBandLimiter::read(std::int16_t* stereoOut, int frames) {
     readFrame_ += frames;
 }
 
-// Only the bus heard on both sides carries anything: one filter, the sample twice.
+// Only the bus heard on both sides carries anything: one filter, the sample twice. Two
+// frames a turn, the second worked out from the frame before the pair, so the filter's chain
+// of dependent multiply-adds is half as long.
 void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
-    for (int i = 0; i < frames; ++i) {
-        sums_[kBoth] += both[i];
-        const std::int16_t sample = toSample(sums_[kBoth], dc_[0]);
-        stereoOut[2 * i] = sample;
-        stereoOut[2 * i + 1] = sample;
+    double y = highPassed_[0];
+    int i = 0;
+    for (; i + 1 < frames; i += 2) {
+        const double first = both[i] + dcPole_ * y;
+        y = (both[i + 1] + dcPole_ * both[i]) + dcPoleSquared_ * y;
+        const std::int16_t a = toSample(first);
+        const std::int16_t b = toSample(y);
+        stereoOut[2 * i] = a;
+        stereoOut[2 * i + 1] = a;
+        stereoOut[2 * i + 2] = b;
+        stereoOut[2 * i + 3] = b;
     }
-    dc_[1] = dc_[0];
+    if (i < frames) {
+        y = both[i] + dcPole_ * y;
+        stereoOut[2 * i] = stereoOut[2 * i + 1] = toSample(y);
+    }
+    highPassed_[0] = highPassed_[1] = y;
 }
 
 void PokeyBandLimiter::readStereo(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
     const float* left = buses_[kLeft].data();
     const float* right = buses_[kRight].data();
+    double yLeft = highPassed_[0];
+    double yRight = highPassed_[1];
     for (int i = 0; i < frames; ++i) {
-        sums_[kBoth] += both[i];
-        sums_[kLeft] += left[i];
-        sums_[kRight] += right[i];
-        stereoOut[2 * i] = toSample(sums_[kBoth] + sums_[kLeft], dc_[0]);
-        stereoOut[2 * i + 1] = toSample(sums_[kBoth] + sums_[kRight], dc_[1]);
+        const double centre = both[i];
+        yLeft = (centre + left[i]) + dcPole_ * yLeft;
+        yRight = (centre + right[i]) + dcPole_ * yRight;
+        stereoOut[2 * i] = toSample(yLeft);
+        stereoOut[2 * i + 1] = toSample(yRight);
     }
+    highPassed_[0] = yLeft;
+    highPassed_[1] = yRight;
 }
 
 }  // namespace nebrik::atari

@@ -16,7 +16,9 @@
 // square against an audible one of the same volume). Latency: 16 samples.
 //
 // After the sum, the machine's output stage: a one-pole high-pass at 5 Hz that takes the DC
-// away (POKEY's output sits between 0 and a positive level), then scaling to 16 bits.
+// away (POKEY's output sits between 0 and a positive level), then scaling to 16 bits. The
+// high-pass of a running sum is a leaky sum of its differences, y[n] = d[n] + pole * y[n-1],
+// so the differences in the buffer feed the filter directly.
 //
 // Time: cycles count from the origin given to reset(). A cycle's sample position is
 // (cycle - origin) * rate / clock, computed exactly in integers (the clock in half hertz, so
@@ -65,12 +67,7 @@ public:
     std::int64_t denominator() const { return clockTimesTwo_; }
 
 private:
-    struct DcBlocker {
-        double previousIn = 0.0;
-        double previousOut = 0.0;
-    };
-
-    std::int16_t toSample(double level, DcBlocker& dc) const;
+    static std::int16_t toSample(double level);
     void readCentre(std::int16_t* stereoOut, int frames);
     void readStereo(std::int16_t* stereoOut, int frames);
 
@@ -78,15 +75,15 @@ private:
     std::int64_t clockTimesTwo_;
     int capacity_;
     double dcPole_;
+    double dcPoleSquared_;
     double phasesPerPosition_;
     double framesPerPosition_;
     std::int64_t origin_ = 0;
     std::int64_t readFrame_ = 0;  // absolute index of buffer element 0
     int used_ = 0;                // elements from 0 that may hold non-zero values
     std::vector<float> buses_[3];
-    double sums_[3] = {0.0, 0.0, 0.0};
     bool busUsed_[3] = {false, false, false};  // which buses have had a step since reset
-    DcBlocker dc_[2];
+    double highPassed_[2] = {0.0, 0.0};        // the output stage's last left and right
     const float* kernel_;  // per phase: kTaps taps, then kTaps slopes to the next phase
 };
 

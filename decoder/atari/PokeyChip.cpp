@@ -343,24 +343,26 @@ std::uint8_t PokeyChip::random(std::int64_t cycle) const {
 
 // --- output --------------------------------------------------------------------------------
 
-bool PokeyChip::channelBit(int channel) const {
-    const auto c = static_cast<std::size_t>(channel);
-    if (audc_[c] & kVolumeOnly) return true;
-    bool bit = flipFlop_[c];
-    if (channel == 0 && (audctl_ & kAudctlHighPass1By3)) bit = bit != highPassLatch_[0];
-    if (channel == 1 && (audctl_ & kAudctlHighPass2By4)) bit = bit != highPassLatch_[1];
-    return bit;
-}
-
+// Without branches: with noise the channels' bits are random, and a mispredicted branch per
+// channel and underflow cost more than the arithmetic.
 void PokeyChip::updateLevel(std::int64_t cycle) {
-    int sum = 0;
-    for (int channel = 0; channel < 4; ++channel) {
-        if (channelBit(channel)) sum += audc_[static_cast<std::size_t>(channel)] & kVolumeMask;
+    const unsigned filter1 = (audctl_ & kAudctlHighPass1By3) ? 1u : 0u;
+    const unsigned filter2 = (audctl_ & kAudctlHighPass2By4) ? 1u : 0u;
+    std::array<unsigned, 4> bits{};
+    for (std::size_t c = 0; c < 4; ++c) bits[c] = flipFlop_[c] ? 1u : 0u;
+    bits[0] ^= filter1 & (highPassLatch_[0] ? 1u : 0u);
+    bits[1] ^= filter2 & (highPassLatch_[1] ? 1u : 0u);
+    unsigned sum = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        const unsigned audc = audc_[c];
+        const unsigned on = bits[c] | ((audc & kVolumeOnly) >> 4);
+        sum += (audc & kVolumeMask) & (0u - on);
     }
-    if (sum == volumeSum_) return;
+    const int newSum = static_cast<int>(sum);
+    if (newSum == volumeSum_) return;
     const float delta =
-        levels_[static_cast<std::size_t>(sum)] - levels_[static_cast<std::size_t>(volumeSum_)];
-    volumeSum_ = sum;
+        levels_[static_cast<std::size_t>(newSum)] - levels_[static_cast<std::size_t>(volumeSum_)];
+    volumeSum_ = newSum;
     if (output_ != nullptr) output_->addStep(cycle, bus_, delta);
 }
 

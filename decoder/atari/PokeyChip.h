@@ -96,7 +96,6 @@ private:
     void setAudctl(std::int64_t cycle, std::uint8_t value);
     void setSkctl(std::int64_t cycle, std::uint8_t value);
     void restartDividers(std::int64_t cycle);
-    bool channelBit(int channel) const;
     void updateLevel(std::int64_t cycle);
 
     const PokeyPolynomials& polys_;

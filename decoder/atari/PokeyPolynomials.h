@@ -36,9 +36,20 @@ public:
     }
 
     // The counter's output bit `steps` cycles after it left reset.
+    // The lengths are constants here so that each remainder compiles to a multiplication: a
+    // division would be the slowest instruction of a channel's underflow.
     std::uint8_t bit(Kind kind, std::uint64_t steps) const {
-        const auto& seq = sequence(kind);
-        return seq[static_cast<std::size_t>(steps % seq.size())];
+        switch (kind) {
+            case Kind::Poly4:
+                return poly4_[static_cast<std::size_t>(steps % length(Kind::Poly4))];
+            case Kind::Poly5:
+                return poly5_[static_cast<std::size_t>(steps % length(Kind::Poly5))];
+            case Kind::Poly9:
+                return poly9_[static_cast<std::size_t>(steps % length(Kind::Poly9))];
+            case Kind::Poly17:
+                break;
+        }
+        return poly17_[static_cast<std::size_t>(steps % length(Kind::Poly17))];
     }
 
     // The eight bits RANDOM shows `steps` cycles after reset, from the 9 or 17-bit register:

@@ -76,6 +76,11 @@ const KernelTable& kernelTable() {
 // One step's kernel, interpolated between two phases, added where it lands. The buffer and the
 // table never overlap; saying so lets the one loop compile to vector instructions without a
 // copy through a local array.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Most of a busy tune's time goes here; where the processor has AVX2 a clone with eight lanes
+// instead of four is chosen when the program loads.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void addKernel(float* __restrict out, const float* __restrict row, float delta, float weight) {
     const float* __restrict slope = row + PokeyBandLimiter::kTaps;
     const float deltaSlope = delta * weight;
@@ -91,8 +96,9 @@ PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacit
       capacity_(std::max(capacityFrames, 1)),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / sampleRateHz)),
       dcPoleSquared_(dcPole_ * dcPole_),
-      phasesPerPosition_(static_cast<double>(kPhases) / static_cast<double>(clockTimesTwo_)),
-      framesPerPosition_(1.0 / static_cast<double>(clockTimesTwo_)),
+      framesPerCycleFixed_((static_cast<std::uint64_t>(rateTimesTwo_) << 32) /
+                               static_cast<std::uint64_t>(clockTimesTwo_) +
+                           1),
       kernel_(kernelTable().rows.data()) {
     for (auto& bus : buses_) bus.assign(static_cast<std::size_t>(capacity_ + kTaps + 1), 0.0f);
 }
@@ -104,32 +110,45 @@ void PokeyBandLimiter::reset(std::int64_t originCycle) {
     for (auto& bus : buses_) std::fill(bus.begin(), bus.end(), 0.0f);
     for (bool& b : busUsed_) b = false;
     for (double& y : highPassed_) y = 0.0;
+    placeSpan(0);
 }
 
 void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
-    const std::int64_t position = (std::max(cycle, origin_) - origin_) * rateTimesTwo_;
-    // position / clockTimesTwo_ without a 64-bit division (the slowest part of a step): the
-    // floating-point quotient is off by at most one, which the remainder's range corrects.
-    auto frame = static_cast<std::int64_t>(static_cast<double>(position) * framesPerPosition_);
-    std::int64_t within = position - frame * clockTimesTwo_;
-    while (within < 0) {
-        --frame;
-        within += clockTimesTwo_;
-    }
-    while (within >= clockTimesTwo_) {
-        ++frame;
-        within -= clockTimesTwo_;
-    }
+    // Where the step lands, in frames with 32 fraction bits: the place of the start of its
+    // span of 2^16 cycles, plus a fixed-point product for the cycles since. Both are rounded
+    // up, by at most 2^-32 frame a cycle (a sixty-fourth of a phase by the span's end), and the
+    // place depends on the cycle alone, however the output is pulled.
+    const std::int64_t since = std::max(cycle, origin_) - origin_;
+    const std::int64_t span = since >> kSpanBits;
+    if (span != span_) placeSpan(span);
+    const std::uint64_t within =
+        spanFraction_ + static_cast<std::uint64_t>(since & kSpanMask) * framesPerCycleFixed_;
+    const std::int64_t frame = spanFrame_ + static_cast<std::int64_t>(within >> 32);
     // Steps beyond the buffer (a caller that did not read in time) keep the level right but
     // lose their place; steps before the read position cannot be placed any more.
-    const std::int64_t index = std::clamp<std::int64_t>(frame - readFrame_, 0, capacity_);
-    const double phasePosition = static_cast<double>(within) * phasesPerPosition_;
-    const int phase = std::min(static_cast<int>(phasePosition), kPhases - 1);
-    const auto weight = static_cast<float>(phasePosition - phase);
+    const auto index = static_cast<int>(std::clamp<std::int64_t>(frame - readFrame_, 0, capacity_));
+    constexpr int kWeightBits = 32 - kPhaseBits;
+    const auto phase = static_cast<int>((within >> kWeightBits) & (kPhases - 1));
+    const auto weight = static_cast<float>(within & ((1u << kWeightBits) - 1)) *
+                        (1.0f / static_cast<float>(1u << kWeightBits));
 
     addKernel(buses_[bus].data() + index, kernel_ + phase * 2 * kTaps, delta, weight);
-    used_ = std::max(used_, static_cast<int>(index) + kTaps);
+    used_ = std::max(used_, index + kTaps);
     busUsed_[bus] = true;
+}
+
+// The exact place of the first cycle of `span`: its frame, and how far into that frame it
+// lies in 32 fraction bits.
+void PokeyBandLimiter::placeSpan(std::int64_t span) {
+    span_ = span;
+    const std::int64_t position = (span << kSpanBits) * rateTimesTwo_;
+    spanFrame_ = position / clockTimesTwo_;
+    // The remainder is below the doubled clock (under 2^23), so the shift stays in range.
+    const auto remainder = static_cast<std::uint64_t>(position - spanFrame_ * clockTimesTwo_);
+    // Rounded up, as the ratio is: a place never comes out earlier than the exact one, which
+    // could put a step into a frame already read.
+    spanFraction_ = ((remainder << 32) + static_cast<std::uint64_t>(clockTimesTwo_) - 1) /
+                    static_cast<std::uint64_t>(clockTimesTwo_);
 }
 
 int PokeyBandLimiter::framesReady(std::int64_t cycle) const {

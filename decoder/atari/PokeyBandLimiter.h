@@ -22,9 +22,10 @@
 //
 // Time: cycles count from the origin given to reset(). A cycle's sample position is
 // (cycle - origin) * rate / clock, computed exactly in integers (the clock in half hertz, so
-// NTSC's 1,789,772.5 Hz is exact), so no error builds up however long a tune plays, up to
-// about 10^14 cycles (680 days). Sample n is final once every step before the time of sample
-// n + 1 is in: framesReady(cycle) counts them.
+// NTSC's 1,789,772.5 Hz is exact) for the first cycle of every span of 2^16 cycles, so no
+// error builds up however long a tune plays, up to about 10^14 cycles (680 days); a step's
+// place within its span is a fixed-point product, late by at most a sixty-fourth of a phase. Sample
+// n is final once every step before the time of sample n + 1 is in: framesReady(cycle) counts them.
 //
 // Three buses, summed at the output: one heard on both sides, one left only, one right only,
 // so a mono chip costs one kernel per step, not two. Everything is allocated at construction;
@@ -38,7 +39,8 @@ class PokeyBandLimiter {
 public:
     enum Bus : int { kBoth = 0, kLeft = 1, kRight = 2 };
     static constexpr int kTaps = 32;
-    static constexpr int kPhases = 1024;
+    static constexpr int kPhaseBits = 10;
+    static constexpr int kPhases = 1 << kPhaseBits;
     static constexpr double kCutoffRatio = 20000.0 / 44100.0;  // of the output rate
     static constexpr double kDcCutoffHz = 5.0;
     static constexpr double kFullScale = 24000.0;  // output for a level of 1.0
@@ -68,6 +70,7 @@ public:
 
 private:
     static std::int16_t toSample(double level);
+    void placeSpan(std::int64_t span);
     void readCentre(std::int16_t* stereoOut, int frames);
     void readStereo(std::int16_t* stereoOut, int frames);
 
@@ -76,11 +79,16 @@ private:
     int capacity_;
     double dcPole_;
     double dcPoleSquared_;
-    double phasesPerPosition_;
-    double framesPerPosition_;
+    std::uint64_t framesPerCycleFixed_;  // the output rate over the clock, 32 fraction bits
     std::int64_t origin_ = 0;
     std::int64_t readFrame_ = 0;  // absolute index of buffer element 0
-    int used_ = 0;                // elements from 0 that may hold non-zero values
+    // The span of 2^16 cycles of the last step, and where it starts (see addStep()).
+    static constexpr int kSpanBits = 16;
+    static constexpr std::int64_t kSpanMask = (std::int64_t{1} << kSpanBits) - 1;
+    std::int64_t span_ = 0;
+    std::int64_t spanFrame_ = 0;
+    std::uint64_t spanFraction_ = 0;
+    int used_ = 0;  // elements from 0 that may hold non-zero values
     std::vector<float> buses_[3];
     bool busUsed_[3] = {false, false, false};  // which buses have had a step since reset
     double highPassed_[2] = {0.0, 0.0};        // the output stage's last left and right

@@ -135,17 +135,113 @@ void PokeyChip::clockOutput(int unit, std::int64_t cycle) {
 
 void PokeyChip::advance(std::int64_t cycle) {
     for (;;) {
+        // The next underflow, and the one after it of any other divider (or `cycle`).
         int unit = -1;
-        std::int64_t when = cycle;
+        std::int64_t first = cycle;
+        std::int64_t second = cycle;
         for (int u = 0; u < 4; ++u) {
             const auto i = static_cast<std::size_t>(u);
-            if (!idle_[i] && next_[i] < when) {
-                when = next_[i];
+            if (idle_[i]) continue;
+            const std::int64_t next = next_[i];
+            if (next < first) {
+                second = first;
+                first = next;
                 unit = u;
+            } else if (next < second) {
+                second = next;
             }
         }
         if (unit < 0) return;
-        underflow(unit, when);
+        if (second - first > reload_[static_cast<std::size_t>(unit)] && runsAlone(unit)) {
+            runAlone(unit, second);
+        } else {
+            underflow(unit, first);
+        }
+    }
+}
+
+// A divider whose underflows change nothing but its own channel's output: no high-pass latch
+// that is heard and no two-tone reload hangs on it.
+bool PokeyChip::runsAlone(int unit) const {
+    switch (unit) {
+        case 0:
+            return true;
+        case 1:
+            return !(twoTone() && counts(0));
+        case 2:
+            return !(audctl_ & kAudctlHighPass1By3);
+        default:
+            return !(audctl_ & kAudctlHighPass2By4) &&
+                   !(joined34() && (audctl_ & kAudctlHighPass1By3));
+    }
+}
+
+// Runs the underflows of `unit` before `until`, while no other divider underflows: the common
+// case of one fast channel (noise or a high tone) against slow ones. The other channels' share
+// of the level stands still meanwhile, so the step this channel makes when its output turns on
+// or off is worked out once, and the polynomial counters are followed by index, not by
+// remainder. The result is the same as underflow() called for each.
+void PokeyChip::runAlone(int unit, std::int64_t until) {
+    const auto u = static_cast<std::size_t>(unit);
+    const std::int64_t period = reload_[u];
+    std::int64_t cycle = next_[u];
+    const std::uint8_t audc = audc_[u];
+    const unsigned volume = audc & kVolumeMask;
+    bool inverted = false;  // by a high-pass latch, which holds still too
+    if (unit == 0 && (audctl_ & kAudctlHighPass1By3)) inverted = highPassLatch_[0];
+    if (unit == 1 && (audctl_ & kAudctlHighPass2By4)) inverted = highPassLatch_[1];
+    const bool volumeOnly = (audc & kVolumeOnly) != 0;
+    bool flipFlop = flipFlop_[u];
+    const int others =
+        volumeSum_ - static_cast<int>(volumeOnly || (flipFlop != inverted) ? volume : 0);
+    const float rise = levels_[static_cast<std::size_t>(others) + volume] -
+                       levels_[static_cast<std::size_t>(others)];
+
+    using Kind = PokeyPolynomials::Kind;
+    const Kind noiseKind =
+        (audc & kPoly4) ? Kind::Poly4 : ((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17);
+    const auto& noise = polys_.sequence(noiseKind);
+    const auto& poly5 = polys_.sequence(Kind::Poly5);
+    const std::uint64_t noiseLength = noise.size();
+    // Held in initialisation, the counters do not move.
+    const std::uint64_t steps = polySteps(cycle);
+    std::uint64_t noiseAt = steps % noiseLength;
+    constexpr auto poly5Length = static_cast<std::uint64_t>(kPoly5Length);
+    std::uint64_t poly5At = steps % poly5Length;
+    const std::uint64_t noiseStride =
+        initialising_ ? 0 : static_cast<std::uint64_t>(period) % noiseLength;
+    const std::uint64_t poly5Stride =
+        initialising_ ? 0 : static_cast<std::uint64_t>(period) % poly5Length;
+    const bool gated = !(audc & kNoPoly5Gate);
+    const bool pure = (audc & kPureTone) != 0;
+    const bool heard = !volumeOnly && volume != 0 && output_ != nullptr;
+
+    std::int64_t last = cycle;
+    for (; cycle < until; cycle += period) {
+        if (!gated || poly5[poly5At]) {
+            const bool next = pure ? !flipFlop : noise[noiseAt] != 0;
+            if (next != flipFlop) {
+                flipFlop = next;
+                if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
+            }
+        }
+        last = cycle;
+        noiseAt += noiseStride;
+        if (noiseAt >= noiseLength) noiseAt -= noiseLength;
+        poly5At += poly5Stride;
+        if (poly5At >= poly5Length) poly5At -= poly5Length;
+    }
+    flipFlop_[u] = flipFlop;
+    next_[u] = cycle;
+    volumeSum_ = others + static_cast<int>(volumeOnly || (flipFlop != inverted) ? volume : 0);
+    // The latches nobody hears meanwhile still follow the last underflow, as underflow() has it.
+    if (unit == 2 || (unit == 3 && joined34())) {
+        catchUp(0, last + 1);
+        highPassLatch_[0] = flipFlop_[0];
+    }
+    if (unit == 3) {
+        catchUp(1, last + 1);
+        highPassLatch_[1] = flipFlop_[1];
     }
 }
 
@@ -343,21 +439,28 @@ std::uint8_t PokeyChip::random(std::int64_t cycle) const {
 
 // --- output --------------------------------------------------------------------------------
 
+namespace {
+
+// A channel's volume when its output bit (or volume-only mode) is on, else 0, without a branch.
+unsigned gatedVolume(unsigned audc, unsigned bit) {
+    const unsigned on = bit | ((audc & kVolumeOnly) >> 4);
+    return (audc & kVolumeMask) & (0u - on);
+}
+
+}  // namespace
+
 // Without branches: with noise the channels' bits are random, and a mispredicted branch per
-// channel and underflow cost more than the arithmetic.
+// channel and underflow cost more than the arithmetic. Four plain variables rather than an
+// array: the compiler would assemble the array in memory and read it back piecewise.
 void PokeyChip::updateLevel(std::int64_t cycle) {
     const unsigned filter1 = (audctl_ & kAudctlHighPass1By3) ? 1u : 0u;
     const unsigned filter2 = (audctl_ & kAudctlHighPass2By4) ? 1u : 0u;
-    std::array<unsigned, 4> bits{};
-    for (std::size_t c = 0; c < 4; ++c) bits[c] = flipFlop_[c] ? 1u : 0u;
-    bits[0] ^= filter1 & (highPassLatch_[0] ? 1u : 0u);
-    bits[1] ^= filter2 & (highPassLatch_[1] ? 1u : 0u);
-    unsigned sum = 0;
-    for (std::size_t c = 0; c < 4; ++c) {
-        const unsigned audc = audc_[c];
-        const unsigned on = bits[c] | ((audc & kVolumeOnly) >> 4);
-        sum += (audc & kVolumeMask) & (0u - on);
-    }
+    const unsigned bit0 = (flipFlop_[0] ? 1u : 0u) ^ (filter1 & (highPassLatch_[0] ? 1u : 0u));
+    const unsigned bit1 = (flipFlop_[1] ? 1u : 0u) ^ (filter2 & (highPassLatch_[1] ? 1u : 0u));
+    const unsigned bit2 = flipFlop_[2] ? 1u : 0u;
+    const unsigned bit3 = flipFlop_[3] ? 1u : 0u;
+    const unsigned sum = gatedVolume(audc_[0], bit0) + gatedVolume(audc_[1], bit1) +
+                         gatedVolume(audc_[2], bit2) + gatedVolume(audc_[3], bit3);
     const int newSum = static_cast<int>(sum);
     if (newSum == volumeSum_) return;
     const float delta =

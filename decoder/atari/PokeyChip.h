@@ -86,6 +86,8 @@ private:
     void clockOutput(int unit, std::int64_t cycle);
 
     void underflow(int unit, std::int64_t cycle);
+    bool runsAlone(int unit) const;
+    void runAlone(int unit, std::int64_t until);
     void catchUp(int unit, std::int64_t cycle);
     void catchUpAll(std::int64_t cycle);
     void skipOutput(int unit, std::int64_t first, std::int64_t period, std::int64_t count);

@@ -186,25 +186,38 @@ void PokeyBandLimiter::read(std::int16_t* stereoOut, int frames) {
     readFrame_ += frames;
 }
 
-// Only the bus heard on both sides carries anything: one filter, the sample twice. Two
-// frames a turn, the second worked out from the frame before the pair, so the filter's chain
-// of dependent multiply-adds is half as long.
+// Only the bus heard on both sides carries anything: one filter, the sample twice. Four
+// frames a turn, the last worked out from the frame before the four, so the filter's chain of
+// dependent multiply-adds is a quarter as long; the other three come off the chain.
 void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
+    const double p = dcPole_;
+    const double p2 = dcPoleSquared_;
+    const double p3 = p2 * p;
+    const double p4 = p2 * p2;
     double y = highPassed_[0];
     int i = 0;
-    for (; i + 1 < frames; i += 2) {
-        const double first = both[i] + dcPole_ * y;
-        y = (both[i + 1] + dcPole_ * both[i]) + dcPoleSquared_ * y;
-        const std::int16_t a = toSample(first);
-        const std::int16_t b = toSample(y);
-        stereoOut[2 * i] = a;
-        stereoOut[2 * i + 1] = a;
-        stereoOut[2 * i + 2] = b;
-        stereoOut[2 * i + 3] = b;
+    for (; i + 3 < frames; i += 4) {
+        const double b0 = both[i];
+        const double b1 = both[i + 1];
+        const double b2 = both[i + 2];
+        const double b3 = both[i + 3];
+        const double y1 = b0 + p * y;
+        const double y2 = (b1 + p * b0) + p2 * y;
+        const double y3 = (b2 + p * b1 + p2 * b0) + p3 * y;
+        y = (b3 + p * b2 + p2 * b1 + p3 * b0) + p4 * y;
+        const std::int16_t s0 = toSample(y1);
+        const std::int16_t s1 = toSample(y2);
+        const std::int16_t s2 = toSample(y3);
+        const std::int16_t s3 = toSample(y);
+        std::int16_t* out = stereoOut + 2 * i;
+        out[0] = out[1] = s0;
+        out[2] = out[3] = s1;
+        out[4] = out[5] = s2;
+        out[6] = out[7] = s3;
     }
-    if (i < frames) {
-        y = both[i] + dcPole_ * y;
+    for (; i < frames; ++i) {
+        y = both[i] + p * y;
         stereoOut[2 * i] = stereoOut[2 * i + 1] = toSample(y);
     }
     highPassed_[0] = highPassed_[1] = y;

@@ -95,7 +95,6 @@ PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacit
       clockTimesTwo_(std::llround(clockHz * 2.0)),
       capacity_(std::max(capacityFrames, 1)),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / sampleRateHz)),
-      dcPoleSquared_(dcPole_ * dcPole_),
       framesPerCycleFixed_((static_cast<std::uint64_t>(rateTimesTwo_) << 32) /
                                static_cast<std::uint64_t>(clockTimesTwo_) +
                            1),
@@ -186,38 +185,45 @@ void PokeyBandLimiter::read(std::int16_t* stereoOut, int frames) {
     readFrame_ += frames;
 }
 
-// Only the bus heard on both sides carries anything: one filter, the sample twice. Four
-// frames a turn, the last worked out from the frame before the four, so the filter's chain of
-// dependent multiply-adds is a quarter as long; the other three come off the chain.
+namespace {
+
+// The output stage's filter, y[n] = d[n] + pole * y[n-1], for four frames at once: each of the
+// four is worked out from the frame before them, so the chain of dependent multiply-adds from
+// one turn to the next is one long, not four.
+struct FourFrameFilter {
+    explicit FourFrameFilter(double pole)
+        : p(pole), p2(pole * pole), p3(pole * pole * pole), p4(pole * pole * pole * pole) {}
+
+    // `d` holds the four differences; `y` goes in as the frame before, comes out as the last.
+    void run(const double (&d)[4], double& y, double (&out)[4]) const {
+        out[0] = d[0] + p * y;
+        out[1] = (d[1] + p * d[0]) + p2 * y;
+        out[2] = (d[2] + p * d[1] + p2 * d[0]) + p3 * y;
+        out[3] = (d[3] + p * d[2] + p2 * d[1] + p3 * d[0]) + p4 * y;
+        y = out[3];
+    }
+
+    double p, p2, p3, p4;
+};
+
+}  // namespace
+
+// Only the bus heard on both sides carries anything: one filter, the sample twice.
 void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
-    const double p = dcPole_;
-    const double p2 = dcPoleSquared_;
-    const double p3 = p2 * p;
-    const double p4 = p2 * p2;
+    const FourFrameFilter filter(dcPole_);
     double y = highPassed_[0];
     int i = 0;
     for (; i + 3 < frames; i += 4) {
-        const double b0 = both[i];
-        const double b1 = both[i + 1];
-        const double b2 = both[i + 2];
-        const double b3 = both[i + 3];
-        const double y1 = b0 + p * y;
-        const double y2 = (b1 + p * b0) + p2 * y;
-        const double y3 = (b2 + p * b1 + p2 * b0) + p3 * y;
-        y = (b3 + p * b2 + p2 * b1 + p3 * b0) + p4 * y;
-        const std::int16_t s0 = toSample(y1);
-        const std::int16_t s1 = toSample(y2);
-        const std::int16_t s2 = toSample(y3);
-        const std::int16_t s3 = toSample(y);
-        std::int16_t* out = stereoOut + 2 * i;
-        out[0] = out[1] = s0;
-        out[2] = out[3] = s1;
-        out[4] = out[5] = s2;
-        out[6] = out[7] = s3;
+        const double d[4] = {both[i], both[i + 1], both[i + 2], both[i + 3]};
+        double out[4];
+        filter.run(d, y, out);
+        for (int k = 0; k < 4; ++k) {
+            stereoOut[2 * (i + k)] = stereoOut[2 * (i + k) + 1] = toSample(out[k]);
+        }
     }
     for (; i < frames; ++i) {
-        y = both[i] + p * y;
+        y = both[i] + dcPole_ * y;
         stereoOut[2 * i] = stereoOut[2 * i + 1] = toSample(y);
     }
     highPassed_[0] = highPassed_[1] = y;
@@ -227,9 +233,27 @@ void PokeyBandLimiter::readStereo(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
     const float* left = buses_[kLeft].data();
     const float* right = buses_[kRight].data();
+    const FourFrameFilter filter(dcPole_);
     double yLeft = highPassed_[0];
     double yRight = highPassed_[1];
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+    for (; i + 3 < frames; i += 4) {
+        double dLeft[4];
+        double dRight[4];
+        for (int k = 0; k < 4; ++k) {
+            dLeft[k] = static_cast<double>(both[i + k]) + left[i + k];
+            dRight[k] = static_cast<double>(both[i + k]) + right[i + k];
+        }
+        double outLeft[4];
+        double outRight[4];
+        filter.run(dLeft, yLeft, outLeft);
+        filter.run(dRight, yRight, outRight);
+        for (int k = 0; k < 4; ++k) {
+            stereoOut[2 * (i + k)] = toSample(outLeft[k]);
+            stereoOut[2 * (i + k) + 1] = toSample(outRight[k]);
+        }
+    }
+    for (; i < frames; ++i) {
         const double centre = both[i];
         yLeft = (centre + left[i]) + dcPole_ * yLeft;
         yRight = (centre + right[i]) + dcPole_ * yRight;

@@ -78,7 +78,6 @@ private:
     std::int64_t clockTimesTwo_;
     int capacity_;
     double dcPole_;
-    double dcPoleSquared_;
     std::uint64_t framesPerCycleFixed_;  // the output rate over the clock, 32 fraction bits
     std::int64_t origin_ = 0;
     std::int64_t readFrame_ = 0;  // absolute index of buffer element 0

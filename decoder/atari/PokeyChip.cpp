@@ -197,39 +197,46 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
     const float rise = levels_[static_cast<std::size_t>(others) + volume] -
                        levels_[static_cast<std::size_t>(others)];
 
-    using Kind = PokeyPolynomials::Kind;
-    const Kind noiseKind =
-        (audc & kPoly4) ? Kind::Poly4 : ((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17);
-    const auto& noise = polys_.sequence(noiseKind);
-    const auto& poly5 = polys_.sequence(Kind::Poly5);
-    const std::uint64_t noiseLength = noise.size();
-    // Held in initialisation, the counters do not move.
-    const std::uint64_t steps = polySteps(cycle);
-    std::uint64_t noiseAt = steps % noiseLength;
-    constexpr auto poly5Length = static_cast<std::uint64_t>(kPoly5Length);
-    std::uint64_t poly5At = steps % poly5Length;
-    const std::uint64_t noiseStride =
-        initialising_ ? 0 : static_cast<std::uint64_t>(period) % noiseLength;
-    const std::uint64_t poly5Stride =
-        initialising_ ? 0 : static_cast<std::uint64_t>(period) % poly5Length;
-    const bool gated = !(audc & kNoPoly5Gate);
-    const bool pure = (audc & kPureTone) != 0;
     const bool heard = !volumeOnly && volume != 0 && output_ != nullptr;
-
     std::int64_t last = cycle;
-    for (; cycle < until; cycle += period) {
-        if (!gated || poly5[poly5At]) {
-            const bool next = pure ? !flipFlop : noise[noiseAt] != 0;
-            if (next != flipFlop) {
-                flipFlop = next;
-                if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
-            }
+    if ((audc & kNoPoly5Gate) && (audc & kPureTone)) {
+        // A square: every underflow turns the output over.
+        for (; cycle < until; cycle += period) {
+            flipFlop = !flipFlop;
+            if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
+            last = cycle;
         }
-        last = cycle;
-        noiseAt += noiseStride;
-        if (noiseAt >= noiseLength) noiseAt -= noiseLength;
-        poly5At += poly5Stride;
-        if (poly5At >= poly5Length) poly5At -= poly5Length;
+    } else {
+        using Kind = PokeyPolynomials::Kind;
+        const Kind noiseKind =
+            (audc & kPoly4) ? Kind::Poly4 : ((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17);
+        const std::uint8_t* noise = polys_.sequence(noiseKind).data();
+        const std::uint8_t* poly5 = polys_.sequence(Kind::Poly5).data();
+        const std::uint64_t noiseLength = PokeyPolynomials::length(noiseKind);
+        constexpr std::uint64_t poly5Length = PokeyPolynomials::length(Kind::Poly5);
+        // Held in initialisation, the counters do not move.
+        const std::uint64_t steps = polySteps(cycle);
+        const auto stride = static_cast<std::uint64_t>(initialising_ ? 0 : period);
+        std::uint64_t noiseAt = PokeyPolynomials::index(noiseKind, steps);
+        std::uint64_t poly5At = PokeyPolynomials::index(Kind::Poly5, steps);
+        const std::uint64_t noiseStride = PokeyPolynomials::index(noiseKind, stride);
+        const std::uint64_t poly5Stride = PokeyPolynomials::index(Kind::Poly5, stride);
+        const bool gated = !(audc & kNoPoly5Gate);
+        const bool pure = (audc & kPureTone) != 0;
+        for (; cycle < until; cycle += period) {
+            if (!gated || poly5[poly5At]) {
+                const bool next = pure ? !flipFlop : noise[noiseAt] != 0;
+                if (next != flipFlop) {
+                    flipFlop = next;
+                    if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
+                }
+            }
+            last = cycle;
+            noiseAt += noiseStride;
+            if (noiseAt >= noiseLength) noiseAt -= noiseLength;
+            poly5At += poly5Stride;
+            if (poly5At >= poly5Length) poly5At -= poly5Length;
+        }
     }
     flipFlop_[u] = flipFlop;
     next_[u] = cycle;

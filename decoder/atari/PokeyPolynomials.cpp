@@ -34,20 +34,6 @@ const PokeyPolynomials& PokeyPolynomials::instance() {
     return polynomials;
 }
 
-const std::vector<std::uint8_t>& PokeyPolynomials::sequence(Kind kind) const {
-    switch (kind) {
-        case Kind::Poly4:
-            return poly4_;
-        case Kind::Poly5:
-            return poly5_;
-        case Kind::Poly9:
-            return poly9_;
-        case Kind::Poly17:
-            break;
-    }
-    return poly17_;
-}
-
 std::uint8_t PokeyPolynomials::randomByte(Kind kind, std::uint64_t steps) const {
     const auto& seq = sequence(kind);
     const std::size_t size = seq.size();

@@ -36,27 +36,44 @@ public:
     }
 
     // The counter's output bit `steps` cycles after it left reset.
-    // The lengths are constants here so that each remainder compiles to a multiplication: a
-    // division would be the slowest instruction of a channel's underflow.
     std::uint8_t bit(Kind kind, std::uint64_t steps) const {
+        return sequence(kind)[static_cast<std::size_t>(index(kind, steps))];
+    }
+
+    // Where in its sequence the counter stands `steps` cycles after reset. The lengths are
+    // constants here so that each remainder compiles to a multiplication: a division would be
+    // the slowest instruction of a channel's underflow.
+    static constexpr std::uint64_t index(Kind kind, std::uint64_t steps) {
         switch (kind) {
             case Kind::Poly4:
-                return poly4_[static_cast<std::size_t>(steps % length(Kind::Poly4))];
+                return steps % length(Kind::Poly4);
             case Kind::Poly5:
-                return poly5_[static_cast<std::size_t>(steps % length(Kind::Poly5))];
+                return steps % length(Kind::Poly5);
             case Kind::Poly9:
-                return poly9_[static_cast<std::size_t>(steps % length(Kind::Poly9))];
+                return steps % length(Kind::Poly9);
             case Kind::Poly17:
                 break;
         }
-        return poly17_[static_cast<std::size_t>(steps % length(Kind::Poly17))];
+        return steps % length(Kind::Poly17);
     }
 
     // The eight bits RANDOM shows `steps` cycles after reset, from the 9 or 17-bit register:
     // the register's low byte, so reads one cycle apart see the byte shifted by one bit.
     std::uint8_t randomByte(Kind kind, std::uint64_t steps) const;
 
-    const std::vector<std::uint8_t>& sequence(Kind kind) const;
+    const std::vector<std::uint8_t>& sequence(Kind kind) const {
+        switch (kind) {
+            case Kind::Poly4:
+                return poly4_;
+            case Kind::Poly5:
+                return poly5_;
+            case Kind::Poly9:
+                return poly9_;
+            case Kind::Poly17:
+                break;
+        }
+        return poly17_;
+    }
 
 private:
     PokeyPolynomials();

@@ -42,8 +42,12 @@ run_ctest() {  # run_ctest DIR [ctest args...]
 stage "formatting"
 "$root/scripts/check-format.sh"
 
+# Line tables are all the debug information the tests need (backtraces, profiles): full
+# variable information costs a third of the optimised build's compile time.
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 stage "normal build"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEBRIK_WERROR=ON
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEBRIK_WERROR=ON "${line_tables[@]}"
 stage "normal tests"
 run_ctest "$root/build"
 stage "installation check"

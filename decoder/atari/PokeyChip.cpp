@@ -139,7 +139,9 @@ void PokeyChip::advance(std::int64_t cycle) {
         int unit = -1;
         std::int64_t first = cycle;
         std::int64_t second = cycle;
-        for (int u = 0; u < 4; ++u) {
+        // Channels 3 and 4 first: at a tick they share with 1 and 2, the latches take the
+        // outputs from before the tick, as flip-flops clocked by one edge do.
+        for (const int u : {2, 3, 0, 1}) {
             const auto i = static_cast<std::size_t>(u);
             if (idle_[i]) continue;
             const std::int64_t next = next_[i];
@@ -243,11 +245,11 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
     volumeSum_ = others + static_cast<int>(volumeOnly || (flipFlop != inverted) ? volume : 0);
     // The latches nobody hears meanwhile still follow the last underflow, as underflow() has it.
     if (unit == 2 || (unit == 3 && joined34())) {
-        catchUp(0, last + 1);
+        catchUp(0, last);
         highPassLatch_[0] = flipFlop_[0];
     }
     if (unit == 3) {
-        catchUp(1, last + 1);
+        catchUp(1, last);
         highPassLatch_[1] = flipFlop_[1];
     }
 }
@@ -256,13 +258,14 @@ void PokeyChip::underflow(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     next_[u] = cycle + reload_[u];
     clockOutput(unit, cycle);
-    // At equal cycles channel 1 and 2 go first, so the latches see their new outputs.
+    // A latch takes its channel's output as it stood before this cycle: an underflow of that
+    // channel at the same tick comes after it (see advance()).
     if (unit == 2 || (unit == 3 && joined34())) {
-        catchUp(0, cycle + 1);
+        catchUp(0, cycle);
         highPassLatch_[0] = flipFlop_[0];
     }
     if (unit == 3) {
-        catchUp(1, cycle + 1);
+        catchUp(1, cycle);
         highPassLatch_[1] = flipFlop_[1];
     }
     if (unit == 1 && twoTone() && counts(0)) {

@@ -24,7 +24,9 @@
 // - Volume-only (AUDC bit 4): the channel's volume goes out whatever the flip-flop says.
 // - High-pass (AUDCTL bits 2 and 1): channel 3's underflow latches channel 1's output (4's
 //   latches 2's) and the channel plays its output xor the latch. With 3+4 joined, the pair's
-//   underflow clocks both latches.
+//   underflow clocks both latches. On a tick both channels share, the latch takes the output
+//   from before the tick, so a filtered tone with a clock of one tick plays a pulse a tick wide
+//   at each of its edges (tunes use this for a quiet, thin version of the tone).
 // - Two-tone (SKCTL bit 3): channel 2's underflow reloads channel 1's divider.
 // - SKCTL bits 0-1 = 0 (initialisation): the poly counters and the 15/64 kHz prescaler are
 //   held; dividers on those clocks stop where they are, full-clock dividers keep going. On

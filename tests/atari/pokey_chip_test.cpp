@@ -34,6 +34,10 @@ const FilterCase kFilters[] = {
     {"ch2_by_ch4_same_period_cancels", 1, 0x02, kFilteredAudf, 0.0, 0.01},
     {"ch2_by_ch4_other_period_sounds", 1, 0x02, kFilteredAudf - 5, 0.3, 1.5},
     {"ch2_unfiltered_unchanged", 1, 0x00, kFilteredAudf, 0.99, 1.01},
+    // A latch clocked on every tick takes the output from before the tick, so each edge of the
+    // tone leaves a pulse one tick wide: a thin but audible tone, not silence.
+    {"ch1_by_ch3_every_tick_pulses", 0, 0x04, 0x00, 0.05, 0.35},
+    {"ch2_by_ch4_every_tick_pulses_15khz", 1, 0x03, 0x00, 0.05, 0.35},
 };
 
 double filteredRms(int channel, std::uint8_t audctl, std::uint8_t clockAudf, bool clockOn) {

@@ -120,15 +120,17 @@ std::uint8_t PokeyChip::noiseBit(std::uint8_t audc, std::int64_t cycle) const {
     return polys_.bit((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17, polySteps(cycle));
 }
 
-void PokeyChip::clockOutput(int unit, std::int64_t cycle) {
+bool PokeyChip::clockOutput(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     const std::uint8_t audc = audc_[u];
-    if (!(audc & kNoPoly5Gate) && !poly5(cycle)) return;
+    if (!(audc & kNoPoly5Gate) && !poly5(cycle)) return false;
+    const bool before = flipFlop_[u];
     if (audc & kPureTone) {
-        flipFlop_[u] = !flipFlop_[u];
+        flipFlop_[u] = !before;
     } else {
         flipFlop_[u] = noiseBit(audc, cycle) != 0;
     }
+    return flipFlop_[u] != before;
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -257,22 +259,33 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
 void PokeyChip::underflow(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     next_[u] = cycle + reload_[u];
-    clockOutput(unit, cycle);
+    // Whether anything heard moved: the level is summed again only then.
+    bool moved = clockOutput(unit, cycle);
     // A latch takes its channel's output as it stood before this cycle: an underflow of that
     // channel at the same tick comes after it (see advance()).
     if (unit == 2 || (unit == 3 && joined34())) {
         catchUp(0, cycle);
-        highPassLatch_[0] = flipFlop_[0];
+        moved |= takeLatch(0, (audctl_ & kAudctlHighPass1By3) != 0);
     }
     if (unit == 3) {
         catchUp(1, cycle);
-        highPassLatch_[1] = flipFlop_[1];
+        moved |= takeLatch(1, (audctl_ & kAudctlHighPass2By4) != 0);
     }
+    // The reload changes no output; a channel 1 brought up to date here is not heard, or it
+    // would have been stepped.
     if (unit == 1 && twoTone() && counts(0)) {
         catchUp(0, cycle + 1);
         schedule(0, cycle, periodTicks(0));
     }
-    updateLevel(cycle);
+    if (moved) updateLevel(cycle);
+}
+
+// The latch of `channel` (0 or 1) takes its output; true if that changes what is heard.
+bool PokeyChip::takeLatch(int channel, bool filtered) {
+    const auto c = static_cast<std::size_t>(channel);
+    const bool changed = highPassLatch_[c] != flipFlop_[c];
+    highPassLatch_[c] = flipFlop_[c];
+    return changed && filtered;
 }
 
 // Brings an unstepped divider up to `cycle`: its underflows before it are counted at once and

@@ -85,7 +85,9 @@ private:
     std::uint64_t polySteps(std::int64_t cycle) const;
     std::uint8_t poly5(std::int64_t cycle) const;
     std::uint8_t noiseBit(std::uint8_t audc, std::int64_t cycle) const;
-    void clockOutput(int unit, std::int64_t cycle);
+    // Clocks the output flip-flop of `unit`; true if it changed.
+    bool clockOutput(int unit, std::int64_t cycle);
+    bool takeLatch(int channel, bool filtered);
 
     void underflow(int unit, std::int64_t cycle);
     bool runsAlone(int unit) const;

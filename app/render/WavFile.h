@@ -31,9 +31,16 @@ public:
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
 
-    // Creates the temporary file beside `path` with room for the header.
+    // Creates the temporary file beside `path` with room for the header. A target that exists
+    // but is no regular file (a device such as /dev/null, a pipe) is refused: the rename would
+    // put a file in its place, which for a device node breaks the whole system.
     bool open(const std::string& path) {
         path_ = path;
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+            error_ = path + " is not a regular file: give a file name";
+            return false;
+        }
         tempPath_ = path + ".partial-XXXXXX";
         std::vector<char> name(tempPath_.begin(), tempPath_.end());
         name.push_back('\0');

@@ -285,6 +285,8 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
         {{demo, (dir_ / "no-such-folder" / "out.wav").string()}, "cannot create"},
         {{demo, demo}, "input file"},
         {{fifo, out}, "not a regular file"},
+        // Renamed over, a device or pipe given as the output would be replaced by a file.
+        {{demo, fifo}, "not a regular file"},
         {{dir_.string(), out}, "Is a directory"},
         {{"/dev/zero", out}, "not a regular file"},
         {{empty.string(), out}, "is empty"},
@@ -303,6 +305,7 @@ TEST_F(Render, RefusesBadCommandLinesAndLeavesNoFile) {
             << "nothing half-written remains";
     }
     EXPECT_TRUE(fs::exists(demo)) << "the input is never replaced";
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the pipe is still a pipe";
 }
 
 }  // namespace

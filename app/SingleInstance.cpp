@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/HandOffRecord.h"
@@ -197,9 +199,34 @@ QByteArray handOverPath(const QByteArray& argument) {
     return absolute + argument;
 }
 
-int handOverToRunningInstance(int argc, char** argv) {
-    if (argc != 2 || !isExistingRegularFile(argv[1])) return 0;
-    const QByteArray path = handOverPath(QByteArray(argv[1]));
+namespace {
+
+// Why `path` is no file to hand over, in words; empty when it is an existing regular file.
+std::string whyNotAFile(const QByteArray& path) {
+    if (isExistingRegularFile(path.constData())) return {};
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+    return "not a regular file";
+}
+
+}  // namespace
+
+int handOverToRunningInstance(const QList<QByteArray>& files) {
+    if (files.isEmpty()) return 0;  // a plain second start: the running player stays as it is
+    if (files.size() > 1) {
+        std::fprintf(stderr,
+                     "nebrik: the running player takes one file at a time, and %lld were given; "
+                     "nothing was handed over\n",
+                     static_cast<long long>(files.size()));
+        return kExitOneFileOnly;
+    }
+    if (const std::string why = whyNotAFile(files.first()); !why.empty()) {
+        std::fprintf(stderr, "nebrik: %s: %s; nothing was handed over to the running player\n",
+                     files.first().constData(), why.c_str());
+        return kExitNoSuchFile;
+    }
+    const QByteArray path = handOverPath(files.first());
     const std::optional<QString> endpoint = instanceEndpointPath();
     if (!endpoint) return 0;
     const std::string endpointName = QFile::encodeName(*endpoint).toStdString();

@@ -79,9 +79,15 @@ private:
 // since the running instance resolves names in a folder of its own. Raw bytes, not re-encoded.
 QByteArray handOverPath(const QByteArray& argument);
 
-// The second start's side. Hands the file (raw bytes, made absolute) to the running instance
-// when it is an existing regular file and waits for the answer. Never shows a window; returns
-// the exit code.
-int handOverToRunningInstance(int argc, char** argv);
+// Exit codes of a second start that hands nothing over: more than one file, or a file that is
+// not there (or is a folder, a device...). Each is said on standard error.
+inline constexpr int kExitOneFileOnly = 2;
+inline constexpr int kExitNoSuchFile = 1;
+
+// The second start's side. Hands the one file (raw bytes, made absolute) to the running instance
+// when it is an existing regular file and waits for the answer; with no file nothing is handed
+// over. Never shows a window; returns the exit code: 0, or one of the above after saying why on
+// standard error (the running instance is then left as it is).
+int handOverToRunningInstance(const QList<QByteArray>& files);
 
 }  // namespace nebrik

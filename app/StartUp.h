@@ -1,6 +1,8 @@
 #pragma once
-// The steps of start-up that come before the player exists: listening for a second start's file
-// and reading the settings the player is built from. GUI thread only.
+// The steps of start-up that come before the player exists: reading the command line, listening
+// for a second start's file and reading the settings the player is built from. GUI thread only.
+#include <QByteArray>
+#include <QList>
 #include <optional>
 
 #include "app/player/Player.h"
@@ -8,6 +10,22 @@
 namespace nebrik {
 
 class SingleInstance;
+
+// What the command line asks for. The only options are -h/--help and --version, wherever they
+// stand before "--"; every other argument, and everything after "--", is a file, as given.
+struct CommandLine {
+    enum class Request { Play, Help, Version };
+    Request request = Request::Play;
+    QList<QByteArray> files;  // raw bytes, in their order
+};
+[[nodiscard]] CommandLine readCommandLine(int argc, const char* const* argv);
+
+// What --help and --version print.
+QByteArray usageText();
+QByteArray versionText();
+// Prints the answer to --help or --version on standard output, before anything else of the
+// program runs (no window, no hand-off, no claim on the running instance); returns the exit code.
+int answerCommandLine(const CommandLine& commandLine);
 
 // Listens at once for the files of a second start (they wait in the instance until the windows
 // exist); without a private folder or an endpoint the player runs on its own, and says so.

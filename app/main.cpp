@@ -13,9 +13,14 @@
 
 int main(int argc, char** argv) {
     nebrik::FloatingPointGuard floatingPoint;
+    // --help and --version are answered before anything else: no window, no hand-off, and the
+    // running instance (if any) is not asked.
+    const nebrik::CommandLine commandLine = nebrik::readCommandLine(argc, argv);
+    if (commandLine.request != nebrik::CommandLine::Request::Play)
+        return nebrik::answerCommandLine(commandLine);
     nebrik::SingleInstance instance;
     if (instance.hasSafeFolder() && !instance.claim())
-        return nebrik::handOverToRunningInstance(argc, argv);
+        return nebrik::handOverToRunningInstance(commandLine.files);
 
     nebrik::preferSocketImageTransfer();
     // The analyser box may get an X11 window of its own; the widgets beside it need none.
@@ -45,8 +50,11 @@ int main(int argc, char** argv) {
     // The desktop session ending quits without closing the window: the same shutdown runs.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow, &QWidget::close);
     // A signal during start-up: the list read from the default playlist is what gets saved.
-    const bool hasArgument = argc > 1 && !signalBridge.requested();
-    player.intake().openAtStart(hasArgument ? QByteArray(argv[1]) : QByteArray(), hasArgument);
+    // The files as the application object left them (it takes its own options out); only the
+    // first one is used.
+    const QList<QByteArray> files = nebrik::readCommandLine(argc, argv).files;
+    const bool hasArgument = !files.isEmpty() && !signalBridge.requested();
+    player.intake().openAtStart(hasArgument ? files.first() : QByteArray(), hasArgument);
     if (signalBridge.requested()) {
         mainWindow.close();
         return 0;

@@ -1,7 +1,10 @@
 #include "playback/PlaybackController.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
+#include <algorithm>
 
 #include "playback/HeaderInfo.h"
 #include "playback/PlaylistAccess.h"
@@ -12,12 +15,15 @@ namespace nebrik {
 PlaybackController::PlaybackController(SapLibrary& sap, audio::AudioLibrary& audio, QObject* parent)
     : QObject(parent), sap_(sap), audio_(audio) {}
 
-void PlaybackController::LoadSong(const QByteArray& fileName) {
+void PlaybackController::LoadSong(const QByteArray& fileName) { loadSong(fileName, {}); }
+
+void PlaybackController::loadSong(const QByteArray& fileName, const QStringList& skipped) {
     haltOutput();  // the old tune is replaced, so there is nothing to rewind
     const TSapMusicInfo* info = sap_.sapLoadMusicFile(fileName.constData());
     song_.loaded = true;
     song_.file = fileName;
     song_.entryPosition = playlist_ ? playlist_->currentItemPosition() : -1;
+    song_.skipped = skipped;
     if (info == nullptr) {
         applyLoadFailure();
         return;
@@ -132,12 +138,33 @@ void PlaybackController::haltOutput() {
 
 void PlaybackController::PrevBClick() { playNextPick(); }
 
+// Unattended play must not stand at an entry that cannot play: nothing would ever move on from a
+// stopped player. The random order draws every entry within two rounds of its pool (what is left
+// of this round, then a whole new one), so a list whose every entry fails is known within twice
+// its length in picks.
 bool PlaybackController::playNextPick() {
-    QByteArray next;
-    if (playlist_ == nullptr || !playlist_->pickNextEntry(next) || next.isEmpty()) return false;
-    LoadSong(next);
-    StartBClick();
-    return true;
+    if (playlist_ == nullptr) return false;
+    const int maxPicks = 2 * std::max(playlist_->entryCount(), 1);
+    QSet<int> failedEntries;
+    QStringList skipped;
+    for (int pick = 1;; ++pick) {
+        QByteArray next;
+        if (!playlist_->pickNextEntry(next) || next.isEmpty()) return false;
+        loadSong(next, skipped);
+        if (song_.loadError.isEmpty()) {
+            StartBClick();
+            return true;
+        }
+        qWarning("nebrik: %s: %s; moving on to the next pick", next.constData(),
+                 qUtf8Printable(song_.loadError));
+        skipped.append(QFileInfo(QFile::decodeName(next)).fileName() + QStringLiteral(": ") +
+                       song_.loadError);
+        failedEntries.insert(playlist_->currentItemPosition());
+        if (failedEntries.size() >= playlist_->entryCount() || pick >= maxPicks) {
+            qWarning("nebrik: no entry of the playlist can play; the player stops");
+            return false;
+        }
+    }
 }
 
 // The library holds the volume; the slider only moves it.

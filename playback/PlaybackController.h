@@ -39,7 +39,11 @@ public:
     void PrevBClick();
     // The volume slider's value (0..100) becomes the library's master volume, which holds it.
     void VolumeBarChange(int value);
-    // Moves on to the next random pick and plays it (Prev, the song time limit and silence).
+    // Moves on to the next random pick and plays it (Prev, the song time limit and silence). A
+    // pick that cannot be loaded is passed over at once, its error said on standard error and in
+    // the next song's title, until one plays; when every entry of the list has failed, the player
+    // stops there, on the last failure, instead of drawing them again. False when nothing was
+    // found to play.
     bool playNextPick();
 
     // What is loaded and how it went; new with every songChanged.
@@ -66,6 +70,7 @@ Q_SIGNALS:
     void outputRestarted();
 
 private:
+    void loadSong(const QByteArray& fileName, const QStringList& skipped);
     void setTransport(bool start, bool prev, bool next);
     void setTimers(bool analyser, bool clock);
     // Stops the output and the song clock; the decoder stays where it is.

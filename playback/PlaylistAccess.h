@@ -14,6 +14,8 @@ public:
     virtual bool pickNextEntry(QByteArray& fileName) = 0;
     // 0-based position of the current entry, or -1.
     virtual int currentItemPosition() const = 0;
+    // How many entries the list holds.
+    virtual int entryCount() const = 0;
 };
 
 }  // namespace nebrik

@@ -18,6 +18,7 @@ public:
         return next.has_value() && !fileName.isEmpty();
     }
     int currentItemPosition() const override { return model_.CurrentItem(); }
+    int entryCount() const override { return model_.Count(); }
 
 private:
     PlaylistModel& model_;

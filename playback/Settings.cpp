@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <limits>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/io/FileIo.h"
+#include "decoder/DecoderEngine.h"
 #include "playback/ProfileFile.h"
 
 namespace nebrik {
@@ -75,6 +78,33 @@ std::optional<bool> readBool(const ProfileFile& file, const char* key) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The engine section Decoder names, as the decoder spells it; an empty value names none. A name
+// no engine has is said in `warning` and gives nothing, so the default engine plays.
+std::optional<std::string> readEngine(const ProfileFile& file, const std::string& path,
+                                      std::string& warning) {
+    const std::optional<std::string> named = file.readString(kDecoderSection, kEngineKey);
+    if (!named || named->empty()) return std::nullopt;
+    const std::vector<std::string_view> engines = decoderEngineNames();
+    for (std::string_view engine : engines)
+        if (sameLetters(*named, engine)) return std::string(engine);
+    std::string known;
+    for (std::string_view engine : engines)
+        known += (known.empty() ? "" : ", ") + std::string(engine);
+    warning = "Unknown decoder engine \"" + *named + "\" in section [" + kDecoderSection + "] of " +
+              path + " (known: " + known + "); the default engine " + std::string(engines.front()) +
+              " plays";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string settingsFilePath() {
@@ -124,6 +154,7 @@ SettingsReadResult ReadSettings(const std::string& path) {
         return result;
     }
     const ProfileFile file(text.bytes);
+    result.settings.engine = readEngine(file, path, result.warning);
     if (!file.hasKeys(kOptionsSection)) return result;
     const std::string songTime =
         file.readString(kOptionsSection, kSongTimeKey).value_or(kDefaultSongTime);

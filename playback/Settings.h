@@ -10,6 +10,9 @@
 namespace nebrik {
 
 inline constexpr char kOptionsSection[] = "OPTIONS";
+// The section of our own that names the decoder engine: "Engine=libgme" (decoderEngineNames()).
+inline constexpr char kDecoderSection[] = "Decoder";
+inline constexpr char kEngineKey[] = "Engine";
 inline constexpr double kSecondsPerDay = 86400.0;
 // The song time limit when the file gives none: 5:00, in days.
 inline constexpr double kDefaultSongTimeLimit = 300.0 / kSecondsPerDay;
@@ -37,16 +40,23 @@ struct StoredSettings {
     std::optional<bool> silenceDetection;
     std::optional<bool> jumpToNextSong;
     std::optional<bool> useSongLength;
+    // The decoder engine of section Decoder, spelt as decoderEngineNames() spells it; nothing
+    // when the file names none (or one that does not exist): the default engine plays.
+    std::optional<std::string> engine;
 };
 
 struct SettingsReadResult {
     StoredSettings settings;
-    std::string error;    // a malformed song time: the program must not start
-    std::string warning;  // the file exists but cannot be read: the defaults apply
+    std::string error;  // a malformed song time: the program must not start
+    // The file exists but cannot be read (the defaults apply), or it names a decoder engine that
+    // does not exist (the default engine plays); empty when there is nothing to say.
+    std::string warning;
     bool ok() const { return error.empty(); }
 };
 
-// Reads the file at `path`. A missing file or a section OPTIONS without keys gives the defaults.
+// Reads the file at `path`. A missing file or a section OPTIONS without keys gives the defaults
+// for the options; the engine is read from section Decoder whether OPTIONS is there or not, and
+// its name is matched without regard to case. The engine is only ever read, never written.
 [[nodiscard]] SettingsReadResult ReadSettings(const std::string& path);
 
 // Puts what the file says into the check boxes; options it does not give keep their state.

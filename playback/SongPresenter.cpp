@@ -58,6 +58,9 @@ QString SongPresenter::songMarquee() const {
     text += song.info.Author + QStringLiteral(" - ") + song.info.Title + QStringLiteral(" ***");
     if (!song.loadWarning.isEmpty())
         text += QStringLiteral(" (") + song.loadWarning + QLatin1Char(')');
+    // What the player passed over to get here, so the error is not lost with the moment it showed.
+    for (const QString& skipped : song.skipped)
+        text += QStringLiteral(" (skipped ") + skipped + QLatin1Char(')');
     return text;
 }
 

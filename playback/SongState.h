@@ -5,6 +5,7 @@
 // asking the decoder or the file again. Plain value; GUI thread only.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "playlist/SongInfo.h"
 
@@ -27,6 +28,9 @@ struct SongState {
     TsongInfo info;            // author, title, date and whether the tune is stereo
     QString loadError;         // why the file cannot play; empty when it can
     QString loadWarning;       // what the decoder warned about while loading; empty when nothing
+    // The picks passed over on the way to this song because they could not play, each as
+    // "name: why"; empty unless the player moved on by itself past such entries.
+    QStringList skipped;
     // Why the current subsong cannot play: it crashed the emulator when chosen, its emulation
     // stopped while it played, or its output could not start. Start refuses it until another
     // subsong or file is chosen.

@@ -1,5 +1,7 @@
 #include "playback/SongTimer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -7,8 +9,23 @@
 
 namespace nebrik {
 
-SongTimer::SongTimer(const PlayerOptions& options, std::function<bool()> moveOn)
-    : options_(options), moveOn_(std::move(moveOn)), songTimeLimit_(kDefaultSongTimeLimit) {}
+namespace {
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+SongTimer::SongTimer(const PlayerOptions& options, std::function<bool()> moveOn,
+                     MonotonicMs monotonicMs)
+    : options_(options),
+      moveOn_(std::move(moveOn)),
+      monotonicMs_(monotonicMs ? std::move(monotonicMs) : MonotonicMs(steadyMs)),
+      songTimeLimit_(kDefaultSongTimeLimit),
+      lastTickAtMs_(monotonicMs_()) {}
 
 double SongTimer::AddSeconds(std::int64_t seconds, double time) {
     return (time * kSecondsPerDay + static_cast<double>(seconds)) / kSecondsPerDay;
@@ -24,7 +41,8 @@ std::uint16_t SongTimer::silenceUnits(double magnitude) {
 
 void SongTimer::ResetSongClock() {
     songClock_ = 0.0;
-    subsongSeconds_ = 0;
+    subsongStartMs_ = 0;
+    lastTickAtMs_ = monotonicMs_();
     tellClock();
 }
 
@@ -37,13 +55,24 @@ void SongTimer::tellClock() const {
 void SongTimer::songLoaded(int lengthMs) {
     silenceCount_ = 0;
     silenceCountdown_ = kSilenceCountdownStart;
+    // A load halts the output, and the Start that plays the file begins the clock at 0.
     subsongLengthMs_ = lengthMs;
-    subsongSeconds_ = 0;
+    subsongStartMs_ = 0;
 }
 
+// The clock ticks whole seconds from Start, so a subsong stepped to between two ticks would lose
+// the part of a second that had passed since the last tick, were its length counted in ticks:
+// its start is taken to the millisecond instead.
 void SongTimer::subsongSelected(int lengthMs) {
     subsongLengthMs_ = lengthMs;
-    subsongSeconds_ = 0;
+    subsongStartMs_ = clockPositionMs();
+}
+
+// While the clock stands (stopped) the time since its reset is no part of a second of it: Start
+// resets it anyway.
+std::int64_t SongTimer::clockPositionMs() const {
+    const std::int64_t sinceTick = std::clamp<std::int64_t>(monotonicMs_() - lastTickAtMs_, 0, 999);
+    return songClockSeconds() * 1000 + sinceTick;
 }
 
 void SongTimer::follow(const SongState& song, SongChange change) {
@@ -71,18 +100,18 @@ bool SongTimer::testSpectrumForSilence(std::span<const float> spectrum, bool pla
 
 void SongTimer::clockTick() {
     songClock_ = AddSeconds(1, songClock_);
-    ++subsongSeconds_;
+    lastTickAtMs_ = monotonicMs_();
     tellClock();
     if (options_.jumpToNextSong() && timeIsUp()) moveOn_();
 }
 
-// A subsong whose file gives its length ends at the first tick strictly past that length (a
-// length of whole seconds gets one more tick: the clock starts at Start, a little before the
-// first sound is heard, and the tune's end must never be cut off); any other subsong at the
-// first tick strictly later than the limit.
+// A subsong whose file gives its length ends at the first tick at which strictly more than that
+// length has passed since the subsong began (a length of whole seconds from Start gets one more
+// tick: the clock starts at Start, a little before the first sound is heard, and the tune's end
+// must never be cut off); any other subsong at the first tick strictly later than the limit.
 bool SongTimer::timeIsUp() const {
     if (options_.useSongLength() && subsongLengthMs_ > 0)
-        return std::int64_t{subsongSeconds_} * 1000 > std::int64_t{subsongLengthMs_};
+        return songClockSeconds() * 1000 - subsongStartMs_ > std::int64_t{subsongLengthMs_};
     return songClock_ > songTimeLimit_;
 }
 

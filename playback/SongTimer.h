@@ -20,9 +20,14 @@ public:
     static constexpr std::size_t kSilenceBins = 501;
     static constexpr double kSilenceScale = 500.0;
 
+    // Milliseconds of a clock that never goes back (the program's steady clock unless a test
+    // gives its own): where in the song clock's second a subsong began.
+    using MonotonicMs = std::function<std::int64_t()>;
+
     // `moveOn` draws the next entry and, when there is one, loads and plays it; it returns false
     // when the playlist has nothing to give.
-    SongTimer(const PlayerOptions& options, std::function<bool()> moveOn);
+    SongTimer(const PlayerOptions& options, std::function<bool()> moveOn,
+              MonotonicMs monotonicMs = {});
 
     // (time * 86400 + seconds) / 86400: a date-time value (days) moved on by whole seconds.
     static double AddSeconds(std::int64_t seconds, double time);
@@ -34,7 +39,7 @@ public:
         clockListener_ = std::move(listener);
     }
 
-    // Start and Stop: the clock goes back to 0 and the subsong's length is counted anew.
+    // Start and Stop: the clock goes back to 0 and the subsong's length is counted anew from it.
     void ResetSongClock();
     double SongClock() const { return songClock_; }
     double SongTimeLimit() const { return songTimeLimit_; }
@@ -43,7 +48,8 @@ public:
     // A file was loaded (its subsong is the current one): nothing silent has been seen of it.
     // `lengthMs` is the subsong's own length, or -1 when the file gives none.
     void songLoaded(int lengthMs);
-    // Another subsong of the same file began; the clock runs on, its length counts from now.
+    // Another subsong of the same file began; the clock runs on, and the subsong's own length
+    // counts from this moment, not from the clock's last whole second.
     void subsongSelected(int lengthMs);
     // The controller's song state changed: a new file or another subsong is counted as above.
     void follow(const SongState& song, SongChange change);
@@ -70,16 +76,23 @@ public:
 private:
     bool timeIsUp() const;
     void tellClock() const;
+    // Where the song clock stands now, in milliseconds: its whole seconds and the time since
+    // its last tick (or reset), which never counts as a whole second.
+    std::int64_t clockPositionMs() const;
 
     const PlayerOptions& options_;
     std::function<bool()> moveOn_;
+    MonotonicMs monotonicMs_;
     std::function<void(std::int64_t seconds)> clockListener_;
     double songClock_ = 0.0;
     double songTimeLimit_;
     int silenceCount_ = 0;
     int silenceCountdown_ = 0;
     int subsongLengthMs_ = -1;
-    std::int64_t subsongSeconds_ = 0;  // ticks since the current subsong began
+    // Where on the song clock the current subsong began (ms): 0 when it began with the clock,
+    // later for a subsong stepped to while the clock ran.
+    std::int64_t subsongStartMs_ = 0;
+    std::int64_t lastTickAtMs_ = 0;  // monotonic time of the clock's last tick or reset
 };
 
 }  // namespace nebrik

@@ -81,7 +81,9 @@ void MprisService::raise() {
 
 void MprisService::quit() { mainWindow_.close(); }
 
-// A new file is another track; so is another subsong of it.
+// A new file is another track; so is another subsong of it, announced as the step is made. The
+// song state alone says which subsong plays: the subsong buttons change before a step is made
+// and before a load is complete, so they never announce a track.
 void MprisService::songChanged(SongChange change) {
     const SongState& song = controller_.song();
     if (change == SongChange::Loaded) {
@@ -105,20 +107,11 @@ void MprisService::nextTrack() {
         song.subsongLengthMs >= 0 ? std::optional<qint64>(song.subsongLengthMs) : std::nullopt;
 }
 
-// Start, Stop and the subsong buttons come through here. A load sets the subsong buttons
-// before the new file is announced: a subsong seen changed then is a track of its own, announced
-// at once, as the player has always done.
+// Start and Stop come through here.
 void MprisService::transportChanged() {
-    QVariantMap changed;
-    if (controller_.Playing() != lastPlaying_) {
-        lastPlaying_ = controller_.Playing();
-        changed.insert(QStringLiteral("PlaybackStatus"), playbackStatus());
-    }
-    if (track_.loaded && controller_.song().subsong != track_.subsong) {
-        nextTrack();
-        changed.insert(QStringLiteral("Metadata"), metadata());
-    }
-    if (!changed.isEmpty()) propertiesChanged(changed);
+    if (controller_.Playing() == lastPlaying_) return;
+    lastPlaying_ = controller_.Playing();
+    propertiesChanged({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
 }
 
 void MprisService::volumeMoved() { propertiesChanged({{QStringLiteral("Volume"), volume()}}); }

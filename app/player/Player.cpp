@@ -15,6 +15,7 @@ Player::Setup Player::programSetup(std::optional<StoredSettings> settings) {
 
 // Every step runs even when an earlier one failed, so the player always comes up complete.
 Player::Player(const Setup& setup, QObject* parent) : QObject(parent) {
+    chooseEngine(setup.settings);
     if (!sap_.LoadSapLibrary())
         startupProblems_.append(QStringLiteral("Cannot create the SAP decoder: ") +
                                 QString::fromStdString(sap_.lastError()));
@@ -28,6 +29,15 @@ Player::Player(const Setup& setup, QObject* parent) : QObject(parent) {
 }
 
 Player::~Player() { shutDown(); }
+
+// The engine the settings file names; the settings reader has already said so when it named one
+// that does not exist, and the library keeps its default then.
+void Player::chooseEngine(const std::optional<StoredSettings>& settings) {
+    if (!settings || !settings->engine) return;
+    if (!sap_.selectEngine(*settings->engine))
+        qWarning("nebrik: no decoder engine is called \"%s\"; the default engine %s plays",
+                 settings->engine->c_str(), sap_.engineName().c_str());
+}
 
 // Without a sound device the player still works (playlist, display, clock); it says so once
 // and opens the output when a device appears.

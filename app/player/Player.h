@@ -35,8 +35,9 @@ class Player : public QObject {
 public:
     struct Setup {
         audio::AudioLibrary::Options audio;
-        // What the settings file gave. Without it the options keep their defaults and nothing is
-        // written back at the end, so a file the program could not use stays as it is.
+        // What the settings file gave, the decoder engine included. Without it the options keep
+        // their defaults, the default engine plays, and nothing is written back at the end, so a
+        // file the program could not use stays as it is.
         std::optional<StoredSettings> settings;
     };
     // The program's own: an output that opens the default device when there is one (without, the
@@ -51,6 +52,8 @@ public:
     // error box each; the rest of the player works all the same.
     const QStringList& startupProblems() const { return startupProblems_; }
 
+    // The decoding library, with the engine the settings chose.
+    const SapLibrary& decoder() const { return sap_; }
     PlaybackController& controller() { return controller_; }
     const PlaybackController& controller() const { return controller_; }
     SongPresenter& presenter() { return presenter_; }
@@ -86,6 +89,7 @@ Q_SIGNALS:
     void settingsNotWritten(const QString& error);
 
 private:
+    void chooseEngine(const std::optional<StoredSettings>& settings);
     void openSoundOutput(const audio::AudioLibrary::Options& options);
     void applySettings(const std::optional<StoredSettings>& settings);
     void wireSong();

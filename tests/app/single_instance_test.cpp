@@ -89,11 +89,9 @@ TEST_F(SingleInstanceTest, HandOffFromAnotherFolderWaitsForTheWindowsAndArrivesA
     touch("stereo.sap");
     ASSERT_EQ(::chdir(work_.path().toLocal8Bit().constData()), 0);  // the sender's folder
 
-    char program[] = "nebrik";
-    char argument[] = "stereo.sap";
-    char* argv[] = {program, argument, nullptr};
+    const QList<QByteArray> files{"stereo.sap"};
     std::future<int> sender =
-        std::async(std::launch::async, [&argv] { return handOverToRunningInstance(2, argv); });
+        std::async(std::launch::async, [&files] { return handOverToRunningInstance(files); });
     ASSERT_TRUE(processEventsUntil([&running] { return running.hasPendingFiles(); }));
     // The running instance lives in a folder of its own.
     ASSERT_EQ(::chdir(runtime_.path().toLocal8Bit().constData()), 0);
@@ -135,11 +133,10 @@ TEST_F(SingleInstanceTest, AStaleEndpointAndABadPeerDoNotStopTheNextHandOff) {
     EXPECT_TRUE(processEventsUntil(closedByTheInstance));
 
     touch("next.sap");
-    char program[] = "nebrik";
-    QByteArray next = workPath("next.sap");
-    char* argv[] = {program, next.data(), nullptr};
+    const QByteArray next = workPath("next.sap");
+    const QList<QByteArray> files{next};
     std::future<int> sender =
-        std::async(std::launch::async, [&argv] { return handOverToRunningInstance(2, argv); });
+        std::async(std::launch::async, [&files] { return handOverToRunningInstance(files); });
     ASSERT_TRUE(processEventsUntil([&sender] {
         return sender.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));

@@ -108,8 +108,9 @@ TEST_F(PlayerE2E, SecondStartHandsItsFileOverAndNeverOpensAWindow) {
         return finished && second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     };
     EXPECT_EQ(secondStart({}), 0);
-    EXPECT_EQ(secondStart({QStringLiteral("a.sap"), QStringLiteral("b.sap")}), 0);
-    EXPECT_EQ(secondStart({QStringLiteral("/no/such/file.sap")}), 0);
+    // Nothing to hand over: said on standard error, and the exit code says so too.
+    EXPECT_EQ(secondStart({QStringLiteral("a.sap"), QStringLiteral("b.sap")}), 2);
+    EXPECT_EQ(secondStart({QStringLiteral("/no/such/file.sap")}), 1);
     QElapsedTimer handOff;
     handOff.start();
     EXPECT_EQ(secondStart({QString::fromStdString(tunePath("stereo.sap").string())}), 0);

@@ -71,7 +71,8 @@ int soakSeconds() {
     return ok && seconds > 0 ? seconds : 20;
 }
 
-// The number in the track id the player publishes: one more for every song it loads.
+// The number in the track id the player publishes: one more for every song it loads (and every
+// subsong step, of which this test makes none).
 long trackSerial(const PrivateBus& bus) {
     const QString id =
         playerctl(bus, {QStringLiteral("metadata"), QStringLiteral("mpris:trackid")});
@@ -135,12 +136,14 @@ TEST_F(SoakE2E, MovesOnEverySecondAndStaysFlatAndResponsive) {
     const ProcessFigures end = figuresOf(player.pid());
     print("at the end", end, endSerial);
 
-    // About one song a second (a loaded machine may stretch some of them); a song can take two
-    // track ids, when it starts on another subsong than its first.
+    // One track id per song (none more when a song starts on another subsong than the one
+    // before), and a song lasts at most until the clock's first tick, a second after its Start:
+    // about one song a second, each second stretched by the song's load, which a loaded machine
+    // makes longer.
     const long trackChanges = endSerial - warmSerial;
     std::printf("%ld track changes in %d s\n", trackChanges, seconds);
-    EXPECT_GE(trackChanges, seconds * 3 / 4);
-    EXPECT_LE(trackChanges, 2 * seconds + 2);
+    EXPECT_GE(trackChanges, seconds / 2);
+    EXPECT_LE(trackChanges, seconds + 2);
 
     // Heap noise allowed, no growth with the number of songs. Under AddressSanitizer freed
     // memory waits in its quarantine, so only descriptors and threads say anything there.

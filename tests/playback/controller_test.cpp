@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "core/ApplicationTitle.h"
+#include "playback/OptionValues.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistAccess.h"
 #include "playback/SongPresenter.h"
+#include "playback/SongTimer.h"
 #include "playback/StreamProc.h"
 #include "support/TestPaths.h"
 
@@ -318,7 +321,76 @@ public:
         return true;
     }
     int currentItemPosition() const override { return 4; }
+    int entryCount() const override { return 5; }
 };
+
+// A list drawn in its order, round after round, as long as it is asked.
+class RoundsPlaylist : public PlaylistAccess {
+public:
+    explicit RoundsPlaylist(QList<QByteArray> entries) : entries_(std::move(entries)) {}
+    int picks = 0;
+    QByteArray chooseFirstEntry() override { return entries_.value(current_ = 0); }
+    bool pickNextEntry(QByteArray& name) override {
+        if (entries_.isEmpty()) return false;
+        current_ = picks++ % int(entries_.size());
+        name = entries_[current_];
+        return true;
+    }
+    int currentItemPosition() const override { return current_; }
+    int entryCount() const override { return int(entries_.size()); }
+
+private:
+    QList<QByteArray> entries_;
+    int current_ = -1;
+};
+
+// Moving on by itself, the player passes over a pick that cannot play: the next one plays at
+// once, and its title says what was passed over and why.
+TEST_F(ControllerTest, APickThatCannotPlayIsPassedOverAndTheNextPlays) {
+    const QByteArray text(NEBRIK_SOURCE_DIR "/README.md");
+    RoundsPlaylist list({fixture("stereo.sap"), text, fixture("mono3.sap")});
+    controller->setPlaylist(&list);
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    std::vector<QString> loadErrors;
+    QObject::connect(controller.get(), &PlaybackController::songChanged, [&](SongChange change) {
+        if (change == SongChange::Loaded) loadErrors.push_back(controller->song().loadError);
+    });
+    list.picks = 1;  // the text file is drawn next
+    EXPECT_TRUE(controller->playNextPick());
+    ASSERT_EQ(loadErrors.size(), 2u);
+    EXPECT_FALSE(loadErrors[0].isEmpty()) << "the text file was tried and refused";
+    EXPECT_TRUE(loadErrors[1].isEmpty());
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_EQ(controller->song().file, fixture("mono3.sap"));
+    EXPECT_EQ(controller->song().skipped,
+              QStringList{QStringLiteral("README.md: ") + loadErrors[0]});
+    EXPECT_TRUE(presenter->MarqueeText().contains(QStringLiteral("(skipped README.md: ")))
+        << presenter->MarqueeText().toStdString();
+    // The next song played by itself or chosen has nothing passed over.
+    EXPECT_TRUE(controller->playNextPick());
+    EXPECT_TRUE(controller->song().skipped.isEmpty());
+    EXPECT_FALSE(presenter->MarqueeText().contains(QStringLiteral("skipped")));
+}
+
+// When every entry fails, each is tried and the player stops once, on the last failure: no
+// endless drawing, nothing playing, the clock halted.
+TEST_F(ControllerTest, WhenNoEntryCanPlayThePlayerStopsOnce) {
+    const QByteArray text(NEBRIK_SOURCE_DIR "/README.md");
+    RoundsPlaylist list({fixture("no-such-file.sap"), text, fixture("typed-missing.sap")});
+    controller->setPlaylist(&list);
+    controller->LoadSong(fixture("stereo.sap"));
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    EXPECT_FALSE(controller->playNextPick());
+    EXPECT_EQ(list.picks, 3) << "each entry once";
+    EXPECT_FALSE(controller->Playing());
+    EXPECT_FALSE(controller->clockRunning());
+    EXPECT_FALSE(controller->song().playable());
+    // Asked again (Prev), one more round, and the same stop.
+    EXPECT_FALSE(controller->playNextPick());
+    EXPECT_EQ(list.picks, 6);
+}
 
 TEST_F(ControllerTest, StartWithNothingLoadedPlaysTheFirstEntry) {
     FixedPlaylist list;
@@ -366,6 +438,48 @@ TEST_F(ControllerTest, EachLoadStartsOneEmulation) {
     EXPECT_TRUE(controller->Playing());
     controller->StopBClick();
     EXPECT_EQ(started(), 5);
+}
+
+// Yoomp.sap through the real controller and decoder, its song timer wired as the player wires it
+// (a steady clock of the test's own): Next 11.9 s after Start steps to subsong 2 (TIME 0:19.31),
+// which then plays its own 19.31 s from the step before the player moves on, while the song
+// clock runs on from the first subsong's start.
+TEST_F(ControllerTest, ASteppedSubsongPlaysItsOwnLengthFromTheStep) {
+    const std::filesystem::path yoomp = test::samplesDir() / "Yoomp.sap";
+    if (!std::filesystem::exists(yoomp)) GTEST_SKIP() << "no Yoomp.sap among the samples";
+    test::OptionValues options;
+    options.jump = true;
+    options.songLength = true;
+    std::int64_t now = 5000000;
+    std::vector<std::int64_t> moves;
+    SongTimer timer(
+        options, [&] { return moves.push_back(now), true; }, [&now] { return now; });
+    QObject::connect(controller.get(), &PlaybackController::songChanged,
+                     [&](SongChange change) { timer.follow(controller->song(), change); });
+    QObject::connect(controller.get(), &PlaybackController::outputRestarted,
+                     [&] { timer.ResetSongClock(); });
+    controller->LoadSong(QByteArray::fromStdString(yoomp.string()));
+    controller->StartBClick();
+    ASSERT_TRUE(controller->Playing());
+    ASSERT_EQ(controller->song().subsongLengthMs, 46260);
+    const std::int64_t started = now;
+    for (int second = 1; second <= 11; ++second) {
+        now = started + second * 1000;
+        timer.clockTick();
+    }
+    now += 900;
+    const std::int64_t step = now;
+    controller->NextBClick();
+    ASSERT_EQ(controller->song().subsong, 1);
+    ASSERT_EQ(controller->song().subsongLengthMs, 19310);
+    for (int second = 12; second <= 60 && moves.empty(); ++second) {
+        now = started + second * 1000;
+        timer.clockTick();
+    }
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_GT(moves[0] - step, 19310) << "subsong 2 was left before its end";
+    EXPECT_LE(moves[0] - step, 19310 + 1000);
+    EXPECT_EQ(timer.songClockSeconds(), 32) << "the song clock counts from Start";
 }
 
 TEST_F(ControllerTest, RolledUpCaptionShowsTheTitle) {

@@ -145,6 +145,49 @@ TEST_F(SettingsFileTest, ReadSettingsTakesWhatTheFileGives) {
     }
 }
 
+struct EngineCase {
+    const char* name;
+    const char* file;
+    std::optional<std::string> engine;
+    bool warned;
+};
+
+// Section Decoder names the engine (the decoder's own spelling comes back, whatever the case);
+// a name no engine has is said in the warning, with the file, and leaves the default.
+TEST_F(SettingsFileTest, TheDecoderSectionNamesTheEngine) {
+    const EngineCase cases[] = {
+        {"no section", "[OPTIONS]\nSongTime=1:00\n", std::nullopt, false},
+        {"libgme", "[OPTIONS]\nSongTime=1:00\n[Decoder]\nEngine=libgme\n", "libgme", false},
+        {"without OPTIONS, any case", "[DECODER]\nengine = LIBGME\n", "libgme", false},
+        {"ours", "[Decoder]\nEngine=nebrik\n", "nebrik", false},
+        {"empty", "[Decoder]\nEngine=\n", std::nullopt, false},
+        {"in another section", "[OPTIONS]\nEngine=libgme\n", std::nullopt, false},
+        {"unknown", "[OPTIONS]\nSongTime=1:00\n[Decoder]\nEngine=sidplay\n", std::nullopt, true},
+    };
+    for (const EngineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        write(file, c.file);
+        const SettingsReadResult result = ReadSettings(file);
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.settings.engine, c.engine);
+        EXPECT_EQ(!result.warning.empty(), c.warned) << result.warning;
+        if (c.warned) {
+            EXPECT_NE(result.warning.find("\"sidplay\""), std::string::npos) << result.warning;
+            EXPECT_NE(result.warning.find(file), std::string::npos) << result.warning;
+            EXPECT_NE(result.warning.find("nebrik"), std::string::npos) << result.warning;
+        }
+    }
+    // Only read: a save keeps the section as it is.
+    const std::string file = path("kept.ini");
+    write(file, "[Decoder]\nEngine=libgme\n");
+    ASSERT_TRUE(SaveSettings(file, test::OptionValues{}).ok());
+    EXPECT_EQ(read(file),
+              "[Decoder]\nEngine=libgme\n[OPTIONS]\nSilenceDetection=0\nJumpTonextSong=0\n"
+              "UseSongLength=1\n");
+    EXPECT_EQ(ReadSettings(file).settings.engine, "libgme");
+}
+
 TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
     for (const char* value : {"5", "60:00", "1:99", "x:10"}) {
         SCOPED_TRACE(value);
@@ -160,7 +203,7 @@ TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
 TEST_F(SettingsFileTest, AppliedSettingsSetOnlyTheOptionsTheFileGives) {
     test::OptionValues options;
     options.silence = true;
-    ApplySettings(StoredSettings{0.0, std::nullopt, true, false}, options);
+    ApplySettings(StoredSettings{0.0, std::nullopt, true, false, std::nullopt}, options);
     EXPECT_TRUE(options.silence);
     EXPECT_TRUE(options.jump);
     EXPECT_FALSE(options.songLength);

@@ -145,6 +145,37 @@ TEST(SongTimerTest, WithAnEmptyPlaylistTheClockRunsOnAndEveryTickAsksAgain) {
     EXPECT_EQ(rig.timer.songClockSeconds(), 10);
 }
 
+// A subsong stepped to between two ticks of the clock: its own length counts from the step, to
+// the millisecond, not from the clock's last whole second (which began with the first subsong);
+// the clock itself runs on as it did.
+TEST(SongTimerTest, ASubsongStepBetweenTicksCountsItsLengthFromTheStepItself) {
+    test::OptionValues options;
+    options.jump = true;
+    std::int64_t now = 1000000;
+    int moves = 0;
+    SongTimer timer(
+        options, [&moves] { return ++moves, true; }, [&now] { return now; });
+    timer.songLoaded(60000);
+    timer.ResetSongClock();  // Start, at `now`
+    const auto tickAt = [&](std::int64_t ms) {
+        now = ms;
+        timer.clockTick();
+    };
+    for (int second = 1; second <= 11; ++second) tickAt(1000000 + second * 1000);
+    now += 900;  // 0.9 s into the clock's twelfth second
+    const std::int64_t step = now;
+    timer.subsongSelected(19310);  // TIME 00:19.31
+    std::int64_t movedAt = 0;
+    for (int second = 12; second <= 40 && moves == 0; ++second) {
+        tickAt(1000000 + second * 1000);
+        if (moves) movedAt = now;
+    }
+    ASSERT_EQ(moves, 1);
+    EXPECT_GT(movedAt - step, 19310) << "the subsong was cut short";
+    EXPECT_LE(movedAt - step, 19310 + 1000) << "the first tick past its length moves on";
+    EXPECT_EQ(timer.songClockSeconds(), 32) << "the clock ran on through the step";
+}
+
 // A subsong step keeps the clock and counts toward the new subsong's own length.
 TEST(SongTimerTest, ASubsongStepCountsItsOwnLengthFromTheStep) {
     TimerRig rig;

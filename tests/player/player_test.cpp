@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
+#include "decoder/DecoderEngine.h"
 #include "playback/Settings.h"
 #include "support/TestPaths.h"
 
@@ -73,6 +76,51 @@ TEST_F(PlayerTest, SettingsGivenAreInForceAndOnlyThenWrittenBack) {
         EXPECT_DOUBLE_EQ(player.songTimer().SongTimeLimit() * kSecondsPerDay, c.limitSeconds);
         player.shutDown();
         EXPECT_EQ(QFile::exists(QString::fromStdString(settingsFilePath())), c.written);
+    }
+}
+
+// The settings file's section Decoder chooses the engine of the player's decoding library; without
+// one, or with a name no engine has, our own engine (the first, the default) plays.
+TEST_F(PlayerTest, TheSettingsFileChoosesTheDecoderEngine) {
+    const std::string file = settingsFilePath();
+    const auto writeSettings = [&file](const QByteArray& bytes) {
+        const QString path = QString::fromStdString(file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const std::string ours(decoderEngineNames().front());
+    ASSERT_EQ(ours, "nebrik");
+    const struct {
+        const char* what;
+        QByteArray file;  // empty: no settings file
+        std::string engine;
+    } cases[] = {
+        {"no settings file", {}, ours},
+        {"a file without the section", "[OPTIONS]\nJumpTonextSong=1\n", ours},
+        {"Engine=libgme", "[OPTIONS]\nJumpTonextSong=1\n[Decoder]\nEngine=libgme\n", "libgme"},
+        {"only the section, any case", "[decoder]\nENGINE=LibGme\n", "libgme"},
+        {"Engine=nebrik", "[Decoder]\nEngine=nebrik\n", ours},
+        {"an unknown name", "[Decoder]\nEngine=sidplay\n", ours},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(file));
+        if (!c.file.isEmpty()) writeSettings(c.file);
+        const SettingsReadResult read = ReadSettings(file);
+        ASSERT_TRUE(read.ok()) << read.error;
+        Player player(withoutDevice(read.settings));
+        EXPECT_TRUE(player.startupProblems().isEmpty());
+        EXPECT_EQ(player.decoder().engineName(), c.engine);
+        // The engine plays what the player loads: libgme refuses type D, which ours plays.
+        player.controller().LoadSong(fixture("typed.sap"));
+        EXPECT_EQ(player.controller().song().playable(), c.engine == ours)
+            << player.controller().song().loadError.toStdString();
+        player.controller().LoadSong(fixture("mono3.sap"));
+        player.controller().StartBClick();
+        EXPECT_TRUE(player.controller().Playing());
+        player.shutDown();
     }
 }
 

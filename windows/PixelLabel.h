@@ -1,9 +1,11 @@
 #pragma once
-// A label in the player's pixel font, drawn the way the caption bars draw their text (bold
-// Terminus is emboldened by hand). Either of a fixed size, wrapping at word ends and cutting
-// off what does not fit, or sized to its text. GUI thread only.
+// A label in the player's bold pixel type, drawn the way the caption bars draw their text.
+// Either of a fixed size, wrapping at word ends and showing only the lines that fit whole (the
+// last one shown ending in an ellipsis when the text goes on), or sized to its text. GUI thread
+// only.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace nebrik {
@@ -18,6 +20,8 @@ public:
     void setText(const QString& text);
     QString text() const { return text_; }
     void setTextColour(const QColor& colour) { colour_ = colour; }
+    // The lines as drawn, top to bottom.
+    QStringList shownLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

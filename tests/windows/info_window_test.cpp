@@ -153,5 +153,45 @@ TEST(InfoWindowLooks, GreyWindowWithSilverFrameAndCaption) {
     EXPECT_EQ(stand.info.windowTitle(), QStringLiteral(" File information"));
 }
 
+// The author and title boxes hold two whole lines each: a third line, which would stand half in
+// the box, is not drawn at all, and the second ends with an ellipsis, as a cut caption does.
+TEST(InfoWindowLooks, LongAuthorsAndTitlesShowOnlyWholeLines) {
+    const QString longText = QStringLiteral(
+        "Lukasz Sychowicz (X-Ray) & Grzegorz Kwiatek (Greg) & Michal Szpilowski (Miker) & more");
+    const struct {
+        const char* box;
+        int label;
+    } cases[] = {{"author", 1}, {"title", 2}};
+    for (const auto& c : cases) {
+        MainStandIn stand;
+        TsongInfo song;
+        (c.label == 1 ? song.Author : song.Title) = longText;
+        stand.info.ShowSongInfo(song);
+        stand.info.acInfoExecute();
+        const QImage picture = stand.info.grab().toImage();
+        const QRect box = stand.info.label(c.label)->geometry();
+        constexpr int kLineHeight = 11;
+        const QRect belowTwoLines(box.left(), box.top() + 2 * kLineHeight, box.width(),
+                                  box.height() - 2 * kLineHeight);
+        ASSERT_FALSE(belowTwoLines.isEmpty()) << c.box;
+        int inked = 0;
+        for (int y = belowTwoLines.top(); y <= belowTwoLines.bottom(); ++y)
+            for (int x = belowTwoLines.left(); x <= belowTwoLines.right(); ++x)
+                if (picture.pixel(x, y) == qRgb(255, 255, 255)) ++inked;
+        EXPECT_EQ(inked, 0) << "part of a third " << c.box << " line is drawn";
+        // The first line is drawn as before.
+        const QRect firstLine(box.left(), box.top(), box.width(), kLineHeight);
+        bool firstInked = false;
+        for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
+            for (int x = firstLine.left(); x <= firstLine.right(); ++x)
+                firstInked = firstInked || picture.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_TRUE(firstInked) << c.box;
+        const QStringList lines = stand.info.label(c.label)->shownLines();
+        ASSERT_EQ(lines.size(), 2) << c.box << ": " << joined(lines);
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("..."))) << c.box << ": " << joined(lines);
+        EXPECT_TRUE(longText.startsWith(lines[0].mid(9))) << c.box << ": " << joined(lines);
+    }
+}
+
 }  // namespace
 }  // namespace nebrik

@@ -15,10 +15,16 @@ QString xdotool(const QStringList& arguments) {
     return runTool(QStringLiteral("xdotool"), arguments);
 }
 
+// The check window the root window names still exists (and names itself, as a manager's
+// does). The root's property alone outlives the manager on a display that does not reset.
 bool windowManagerRuns() {
-    return runTool(QStringLiteral("xprop"),
-                   {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QLatin1String("window id #"));
+    const QString property = QStringLiteral("_NET_SUPPORTING_WM_CHECK");
+    const QString named = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
+    const QLatin1String marker("window id # ");
+    const qsizetype at = named.indexOf(marker);
+    if (at < 0) return false;
+    const QString id = named.mid(at + marker.size()).section(QLatin1Char(','), 0, 0).trimmed();
+    return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, property}).contains(marker);
 }
 
 void stop(QProcess& process) {

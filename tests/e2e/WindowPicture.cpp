@@ -46,18 +46,14 @@ WindowPicture WindowPicture::of(const QString& window) {
 WindowPicture WindowPicture::fromXwd(const QByteArray& xwd) {
     if (xwd.size() < kHeaderFields * 4) return {};
     auto field = [&xwd](Field f) { return bigEndian(xwd, f * 4); };
-    const std::uint32_t bitsPerPixel = field(kBitsPerPixel);
-    if (field(kPixmapFormat) != kZPixmap || (bitsPerPixel != 24 && bitsPerPixel != 32) ||
+    if (field(kPixmapFormat) != kZPixmap || field(kBitsPerPixel) != 32 ||
         field(kRedMask) != 0xff0000)
         return {};
-    const int bytesPerPixel = int(bitsPerPixel / 8);
     const qsizetype start =
         qsizetype(field(kHeaderSize)) + qsizetype(field(kColourCount)) * kColourEntryBytes;
     const int width = int(field(kPixmapWidth)), height = int(field(kPixmapHeight));
     const qsizetype bytesPerLine = field(kBytesPerLine);
-    if (width <= 0 || height <= 0 || bytesPerLine < qsizetype(width) * bytesPerPixel ||
-        xwd.size() < start + bytesPerLine * height)
-        return {};
+    if (width <= 0 || height <= 0 || xwd.size() < start + bytesPerLine * height) return {};
     const bool leastSignificantFirst = field(kByteOrder) == 0;
     WindowPicture picture;
     picture.width_ = width;
@@ -65,12 +61,11 @@ WindowPicture WindowPicture::fromXwd(const QByteArray& xwd) {
     picture.pixels_.resize(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const qsizetype at = start + y * bytesPerLine + qsizetype(x) * bytesPerPixel;
+            const qsizetype at = start + y * bytesPerLine + qsizetype(x) * 4;
             std::uint32_t value = 0;
-            for (int k = 0; k < bytesPerPixel; ++k) {
+            for (int k = 0; k < 4; ++k) {
                 const auto byte = static_cast<std::uint8_t>(xwd[at + k]);
-                const int shift = leastSignificantFirst ? k : bytesPerPixel - 1 - k;
-                value |= std::uint32_t(byte) << (8 * shift);
+                value |= std::uint32_t(byte) << (leastSignificantFirst ? 8 * k : 8 * (3 - k));
             }
             picture.pixels_[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
                 value & 0xffffff;

@@ -13,7 +13,7 @@ namespace nebrik::test {
 class WindowPicture {
 public:
     // The window's picture now (xwd -id), or the whole screen's for "root"; empty when xwd fails
-    // or writes a form other than 24-bit colour in 24- or 32-bit pixels.
+    // or writes a form other than 24-bit colour in 32-bit pixels.
     static WindowPicture of(const QString& window);
     // The same from xwd's own output.
     static WindowPicture fromXwd(const QByteArray& xwd);

@@ -188,10 +188,7 @@ void TNebrik_Effects::FormShow() {
     efPageChange(PageControl->currentIndex());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (mainWindow_ == nullptr || screen == nullptr) return;
-    QRect place(placeBelow(mainWindow_->frameGeometry(), size(), screen->geometry().size()),
-                size());
-    if (placement_) place = placement_(place);
-    move(place.topLeft());
+    move(placeBelow(mainWindow_->frameGeometry(), size(), screen->geometry().size()));
 }
 
 void TNebrik_Effects::paintEvent(QPaintEvent*) {

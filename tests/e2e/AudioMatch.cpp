@@ -87,4 +87,17 @@ GainFit bestGainFit(const Pcm& a, std::size_t a0, const Pcm& b, std::size_t b0, 
     return best;
 }
 
+std::optional<std::size_t> soundStartOf(const Pcm& heard, const std::string& tune, int song,
+                                        std::size_t from, std::size_t frames) {
+    const Pcm ref = renderReference(tune, song, 1.0);
+    const std::optional<std::size_t> onset = firstSoundFrame(ref);
+    if (!onset || from >= heard.size() / 2) return std::nullopt;
+    const Pcm tail(heard.begin() + std::ptrdiff_t(2 * from), heard.end());
+    for (std::size_t skipped = 0; skipped <= 3 * frames; skipped += frames) {
+        const std::optional<std::size_t> at = findFrames(tail, ref, *onset + skipped, frames);
+        if (at && *at >= skipped) return *at - skipped + from;
+    }
+    return std::nullopt;
+}
+
 }  // namespace nebrik::test

@@ -22,6 +22,12 @@ bool followsWithGaps(const Pcm& heard, std::size_t h0, const Pcm& ref, std::size
 // (each sample within `tolerance`), if they do.
 std::optional<std::size_t> findFrames(const Pcm& haystack, const Pcm& needle, std::size_t n0,
                                       std::size_t frames, int tolerance = 2);
+// Where in `heard` (searched from frame `from`) the sound of the tune's subsong begins, if it
+// plays: its onset out of silence, matched over `frames` frames. A busy machine may let the
+// output run dry in the first moments, which breaks one match, so stretches a little later are
+// tried too.
+std::optional<std::size_t> soundStartOf(const Pcm& heard, const std::string& tune, int song,
+                                        std::size_t from, std::size_t frames);
 bool isSilent(const Pcm& pcm, std::size_t fromFrame, std::size_t toFrame);
 // Least-squares gain g with a ≈ g * b over the range, and the relative residual.
 struct GainFit {

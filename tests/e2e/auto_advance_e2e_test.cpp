@@ -55,18 +55,7 @@ protected:
     // onset out of silence is matched, since the tunes repeat themselves soon after it.
     static std::optional<std::size_t> startOf(const Pcm& heard, const Entry& entry,
                                               std::size_t from) {
-        const Pcm ref = renderReference(entry.tune, entry.song, 1.0);
-        const std::optional<std::size_t> onset = firstSoundFrame(ref);
-        if (!onset || from >= heard.size() / 2) return std::nullopt;
-        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * from), heard.end());
-        // A busy machine may let the output run dry in the first moments of the entry: the silence
-        // it inserts breaks one match, so a stretch a little later is tried too.
-        for (std::size_t skipped = 0; skipped <= 3 * kMatchFrames; skipped += kMatchFrames) {
-            const std::optional<std::size_t> at =
-                findFrames(tail, ref, *onset + skipped, kMatchFrames);
-            if (at && *at >= skipped) return *at - skipped + from;
-        }
-        return std::nullopt;
+        return soundStartOf(heard, entry.tune, entry.song, from, kMatchFrames);
     }
 
     PlayerEnvironment env_;

@@ -67,16 +67,7 @@ protected:
     // its onset out of silence, or a stretch a little later when the output ran dry there.
     static std::optional<std::size_t> startOf(const Pcm& heard, const char* tune, int song,
                                               std::size_t from) {
-        const Pcm ref = renderReference(tune, song, 1.0);
-        const std::optional<std::size_t> onset = firstSoundFrame(ref);
-        if (!onset || from >= heard.size() / 2) return std::nullopt;
-        const Pcm tail(heard.begin() + std::ptrdiff_t(2 * from), heard.end());
-        for (std::size_t skipped = 0; skipped <= 3 * kMatchFrames; skipped += kMatchFrames) {
-            const std::optional<std::size_t> at =
-                findFrames(tail, ref, *onset + skipped, kMatchFrames);
-            if (at && *at >= skipped) return *at - skipped + from;
-        }
-        return std::nullopt;
+        return soundStartOf(heard, tune, song, from, kMatchFrames);
     }
 
     PlayerEnvironment env_;

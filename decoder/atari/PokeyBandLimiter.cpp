@@ -76,9 +76,11 @@ const KernelTable& kernelTable() {
 // One step's kernel, interpolated between two phases, added where it lands. The buffer and the
 // table never overlap; saying so lets the one loop compile to vector instructions without a
 // copy through a local array.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Most of a busy tune's time goes here; where the processor has AVX2 a clone with eight lanes
-// instead of four is chosen when the program loads.
+// instead of four is chosen when the program loads. The choice is made by a resolver the
+// dynamic loader runs before ThreadSanitizer's runtime is up, and its instrumented resolver
+// crashes there, so that build keeps the one plain loop.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void addKernel(float* __restrict out, const float* __restrict row, float delta, float weight) {

@@ -176,8 +176,11 @@ void MainWindow::HeaderDblClick() {
     refreshShown();
 }
 
+// The list opens where it was, unless that place is now taken by this window or another one.
 void MainWindow::PlayLBClick() {
     const bool show = !playlistWindow_.isVisible();
+    if (show)
+        playlistWindow_.setGeometry(clearPlaceFor(playlistWindow_, playlistWindow_.geometry()));
     playlistWindow_.setVisible(show);
     face_->setPlayListLed(show);
 }
@@ -202,24 +205,37 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
+// Also when the window comes back from being minimised.
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshShown();
+    // Once this window is on the screen again, so the others come back above it.
+    QMetaObject::invokeMethod(this, &MainWindow::auxiliaryWindowsComeBack, Qt::QueuedConnection);
 }
 
+// Also when the window is minimised.
 void MainWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     refreshShown();
+    auxiliaryWindowsGo();
 }
 
+// The desktop's news that the window is no longer minimised may come after its show event,
+// when the windows that went with it were held back because it still seemed minimised: they
+// come back on whichever of the two comes last.
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) refreshShown();
+    if (event->type() != QEvent::WindowStateChange) return;
+    refreshShown();
+    if (!isMinimized())
+        QMetaObject::invokeMethod(this, &MainWindow::auxiliaryWindowsComeBack,
+                                  Qt::QueuedConnection);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     const QPoint at = event->pos();
     if (at.x() != 0 || at.y() != 0) Q_EMIT WindowPosChanging(at.x(), at.y());
+    moveDockedWindows(event->oldPos(), at);
     QWidget::moveEvent(event);
 }
 

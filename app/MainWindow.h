@@ -5,6 +5,8 @@
 // owns everything else. Closing it shuts the player down.
 // GUI thread only.
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -81,6 +83,11 @@ private:
     MainMenuState menuState() const;
     void registerMediaControls();
     void adoptAuxiliaryWindow(QWidget& window);
+    QList<QWidget*> openAuxiliaryWindows();
+    QRect clearPlaceFor(const QWidget& window, const QRect& wanted);
+    void auxiliaryWindowsGo();
+    void auxiliaryWindowsComeBack();
+    void moveDockedWindows(QPoint from, QPoint to);
 
     Player& player_;
     bool closed_ = false;
@@ -98,6 +105,9 @@ private:
     MainMenu* mainMenu_ = nullptr;
     MprisService* mpris_ = nullptr;
     std::unique_ptr<FileTypesRegistration> fileTypes_;
+    // The auxiliary windows that went when this window was minimised or hidden, to come back
+    // with it.
+    QList<QPointer<QWidget>> goneWithMain_;
 };
 
 }  // namespace nebrik

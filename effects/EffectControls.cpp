@@ -67,8 +67,16 @@ void EffectControls::showWanted(Effect effect, bool wanted) {
 }
 
 TNebrik_Effects& EffectControls::window() {
-    if (window_ == nullptr) window_ = new TNebrik_Effects(parameters_, &mainWindow_);
+    if (window_ == nullptr) {
+        window_ = new TNebrik_Effects(parameters_, &mainWindow_);
+        window_->setPlacement(placement_);
+    }
     return *window_;
+}
+
+void EffectControls::setPlacement(TNebrik_Effects::Placement placement) {
+    placement_ = std::move(placement);
+    if (window_ != nullptr) window_->setPlacement(placement_);
 }
 
 void EffectControls::acEffectsParamsExecute() {

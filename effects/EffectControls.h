@@ -34,6 +34,8 @@ public:
     QAction* action(Effect effect) const { return actions_[static_cast<std::size_t>(effect)]; }
     QAction* acEffectsParams() const { return acEffectsParams_; }
     TNebrik_Effects& window();
+    // Where the parameter window goes when shown (see TNebrik_Effects::setPlacement).
+    void setPlacement(TNebrik_Effects::Placement placement);
     bool windowShown() const { return window_ != nullptr && window_->isVisible(); }
     EffectSwitcher& switcher() { return switcher_; }
     EffectParameters& parameters() { return parameters_; }
@@ -50,6 +52,7 @@ private:
     PlayerFace& face_;
     QWidget& mainWindow_;
     TNebrik_Effects* window_ = nullptr;  // a child window of the main window, which deletes it
+    TNebrik_Effects::Placement placement_;
     std::array<QAction*, kEffectCount> actions_{};
     QAction* acEffectsParams_ = nullptr;
 };

@@ -188,7 +188,10 @@ void TNebrik_Effects::FormShow() {
     efPageChange(PageControl->currentIndex());
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (mainWindow_ == nullptr || screen == nullptr) return;
-    move(placeBelow(mainWindow_->frameGeometry(), size(), screen->geometry().size()));
+    QRect place(placeBelow(mainWindow_->frameGeometry(), size(), screen->geometry().size()),
+                size());
+    if (placement_) place = placement_(place);
+    move(place.topLeft());
 }
 
 void TNebrik_Effects::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "display/CaptionBar.h"
 #include "display/ImageSlider.h"
@@ -31,8 +32,14 @@ public:
     static constexpr int kClientHeight = 206;
     static inline const QColor kFrameGrey{128, 128, 128};
 
+    // Where the window goes when shown, given the place below the main window (frame geometry).
+    using Placement = std::function<QRect(const QRect& wanted)>;
+
     // `mainWindow` is the window it opens below (and its parent, so it lives as long).
     TNebrik_Effects(EffectParameters& parameters, QWidget* mainWindow);
+
+    // Without one the window opens below the main window.
+    void setPlacement(Placement placement) { placement_ = std::move(placement); }
 
     CaptionBar* header() const { return Header; }
     QAbstractButton* closeButton() const { return SpeedButton1; }
@@ -57,6 +64,7 @@ private:
 
     EffectParameters& parameters_;
     QWidget* mainWindow_;
+    Placement placement_;
     CaptionBar* Header = nullptr;
     QAbstractButton* SpeedButton1 = nullptr;
     QTabWidget* PageControl = nullptr;

@@ -76,9 +76,10 @@ void InfoWindow::showTexts(const InfoTexts& texts) {
 
 void InfoWindow::ShowSongInfo(const TsongInfo& song) { showTexts(InfoTextsFor(song)); }
 
+// Both windows are frameless: their geometry is where they stand, while the frame geometry Qt
+// reports for a window the window manager is just taking in can be off.
 void InfoWindow::PlaceBesideMain(int x, int y) {
-    if (const auto at = follow_.PlaceBesideMain(x, y, mainWindow_.frameGeometry().width()))
-        move(*at);
+    if (const auto at = follow_.PlaceBesideMain(x, y)) setGeometry(QRect(*at, size()));
 }
 
 // No correction at the screen's edges: the window may stand partly off the screen.
@@ -87,7 +88,10 @@ void InfoWindow::acInfoExecute() {
         hide();
         return;
     }
-    move(follow_.openBeside(mainWindow_.frameGeometry()));
+    const QRect mainWindow = mainWindow_.geometry();
+    QRect place(InfoFollow::besideMain(mainWindow), size());
+    if (placement_) place = placement_(place);
+    setGeometry(QRect(follow_.openAt(place.topLeft(), mainWindow), size()));
     show();
 }
 

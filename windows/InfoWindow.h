@@ -1,8 +1,10 @@
 #pragma once
 // The file information window: author, title and date of the loaded tune and whether it is
-// stereo, in a small frameless window that sits at the main window's right edge and follows it
-// once it has been opened. Created once, hidden rather than destroyed. GUI thread only.
+// stereo, in a small frameless window that sits at the main window's right edge (unless another
+// open window of the player holds that place) and follows it once it has been opened. Created
+// once, hidden rather than destroyed. GUI thread only.
 #include <QWidget>
+#include <functional>
 
 #include "playlist/SongInfo.h"
 #include "windows/InfoFollow.h"
@@ -21,14 +23,21 @@ public:
     static constexpr int kClientWidth = 225;
     static constexpr int kClientHeight = 110;
 
+    // Where the window goes when it opens, given the place it wants (frame geometry).
+    using Placement = std::function<QRect(const QRect& wanted)>;
+
     // `mainWindow` is the window it stands beside; it must outlive this window.
     explicit InfoWindow(QWidget& mainWindow, QWidget* parent = nullptr);
 
+    // Without one the window opens right beside the main window.
+    void setPlacement(Placement placement) { placement_ = std::move(placement); }
+
     // Fills the four lines from the loaded song; called after every load, shown or not.
     void ShowSongInfo(const TsongInfo& song);
-    // The main window moved to (x, y): once opened, this window keeps to its right edge.
+    // The main window moved to (x, y): once opened, this window keeps its distance from it.
     void PlaceBesideMain(int x, int y);
-    // Closes the window when it is shown, otherwise opens it beside the main window.
+    // Closes the window when it is shown, otherwise opens it beside the main window (or where the
+    // placement puts it).
     void acInfoExecute();
 
     bool FollowsMain() const { return follow_.FollowsMain; }
@@ -44,6 +53,7 @@ private:
 
     QWidget& mainWindow_;
     InfoFollow follow_;
+    Placement placement_;
     CaptionBar* Header = nullptr;
     QAbstractButton* SpeedButton1 = nullptr;
     PixelLabel* Label1 = nullptr;

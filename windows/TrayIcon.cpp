@@ -65,7 +65,7 @@ void TrayIcon::TrayIconClick() {
         showMainWindow();
 }
 
-// Only the main window goes; the program's other windows stay as they are.
+// The main window takes its open auxiliary windows along when it is hidden, and brings them back.
 void TrayIcon::hideMainWindow() { mainWindow_.hide(); }
 
 void TrayIcon::showMainWindow() {

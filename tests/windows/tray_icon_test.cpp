@@ -1,5 +1,6 @@
 // The tray icon's part that runs without a notification area: the click that hides and shows
-// the main window (the program's other windows stay), its tooltip and menu.
+// the main window (which takes its own windows along; the icon touches no other), its tooltip
+// and menu.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -21,7 +22,7 @@ TEST(TrayIcon, EachClickHidesOrShowsTheMainWindowOnly) {
         tray.TrayIconClick();
         EXPECT_EQ(tray.TrayHidden(), e.hidden);
         EXPECT_EQ(main.isVisible(), !e.hidden);
-        EXPECT_TRUE(playlist.isVisible()) << "other windows stay as they are";
+        EXPECT_TRUE(playlist.isVisible()) << "the icon hid a window other than the main window";
     }
 }
 

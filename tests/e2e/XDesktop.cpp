@@ -154,16 +154,27 @@ WindowManager::~WindowManager() {
         qWarning("openbox's check window outlived it");
 }
 
+// Xvfb chooses a free display itself and says which on its standard output: two tests that
+// looked for a free number at once could both take the same one and end up on one server, the
+// second player lost when the first test stopped it. -noreset keeps the server as it is when
+// its last client leaves, so a client connecting just then is never turned away.
 bool PrivateDisplay::start(QSize size) {
-    int number = 70;
-    while (number < 100 && QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) ++number;
-    if (number == 100) return false;
-    const QString name = QStringLiteral(":%1").arg(number);
-    server_.start(QStringLiteral("Xvfb"),
-                  {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!server_.waitForStarted(kWaitMs)) return false;
+    QByteArray said;
+    const bool named = waitUntil([&] {
+        server_.waitForReadyRead(kPollMs);
+        said += server_.readAllStandardOutput();
+        return said.endsWith('\n') || server_.state() == QProcess::NotRunning;
+    });
+    bool isNumber = false;
+    const int number = said.trimmed().toInt(&isNumber);
+    if (!named || !isNumber) return false;
+    const QString name = QStringLiteral(":%1").arg(number);
     previousDisplay_ = qgetenv("DISPLAY");
     qputenv("DISPLAY", name.toLatin1());
     displaySet_ = true;

@@ -56,6 +56,8 @@ void MainWindow::FormCreate() {
     wireFace();
     wirePlaylistWindow();
     adoptAuxiliaryWindow(preferences_);
+    preferences_.setSongTimeAccess([this] { return player_.songTimer().SongTimeLimit(); },
+                                   [this](double days) { player_.setSongTimeLimit(days); });
     createAuxiliary();
     RegisterFileTypes();
     refreshTransport();

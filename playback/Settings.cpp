@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -145,6 +146,13 @@ SongTimeResult ParseSongTime(std::string_view text) {
     return {milliseconds / (kSecondsPerDay * 1000.0), {}};
 }
 
+std::string FormatSongTime(double days) {
+    const long long seconds = std::llround(days * kSecondsPerDay);
+    const long long minutes = seconds / kSecondsPerMinute;
+    const long long rest = seconds % kSecondsPerMinute;
+    return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
 SettingsReadResult ReadSettings(const std::string& path) {
     SettingsReadResult result;
     const FileText text = readFileText(path);
@@ -176,7 +184,8 @@ void ApplySettings(const StoredSettings& settings, PlayerOptions& options) {
     if (settings.useSongLength) options.setUseSongLength(*settings.useSongLength);
 }
 
-SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& options) {
+SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& options,
+                                 std::optional<double> songTimeLimit) {
     const auto fail = [&path](const std::string& why) {
         return SettingsWriteResult{"Unable to write to " + path, why};
     };
@@ -192,6 +201,8 @@ SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& o
     file.writeString(kOptionsSection, kSilenceDetectionKey, flag(options.silenceDetection()));
     file.writeString(kOptionsSection, kJumpWriteKey, flag(options.jumpToNextSong()));
     file.writeString(kOptionsSection, kUseSongLengthKey, flag(options.useSongLength()));
+    if (songTimeLimit)
+        file.writeString(kOptionsSection, kSongTimeKey, FormatSongTime(*songTimeLimit));
     const AtomicWriteResult written = replaceFileAtomically(path, file.bytes());
     if (!written) return fail(written.error);
     return {};

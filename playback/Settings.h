@@ -34,6 +34,10 @@ struct SongTimeResult {
 // both below 60; the result in days.
 [[nodiscard]] SongTimeResult ParseSongTime(std::string_view text);
 
+// The song time as the file and the preferences write it: minutes, a colon and two digits of
+// seconds, rounded to the nearest second ("5:00").
+std::string FormatSongTime(double days);
+
 // What the file says. An option without a readable number is left as the check box has it.
 struct StoredSettings {
     double songTimeLimit = kDefaultSongTimeLimit;
@@ -70,8 +74,10 @@ struct SettingsWriteResult {
 
 // Writes the three options into the file at `path` (created with its folder when missing),
 // atomically, leaving every other line as it is. A file that exists but cannot be read is left
-// alone rather than replaced by one holding only the options.
+// alone rather than replaced by one holding only the options. The song time is written only when
+// given: the user set it in the preferences; otherwise its line stays as it was, or absent.
 [[nodiscard]] SettingsWriteResult SaveSettings(const std::string& path,
-                                               const PlayerOptions& options);
+                                               const PlayerOptions& options,
+                                               std::optional<double> songTimeLimit = {});
 
 }  // namespace nebrik

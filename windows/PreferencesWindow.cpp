@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "core/ApplicationTitle.h"
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
+#include "playback/Settings.h"
 
 namespace nebrik {
 namespace {
@@ -27,6 +30,9 @@ const QRect kRegisterRect(16, 24, 161, 41);
 const QRect kSilenceRect(16, 24, 177, 17);
 const QRect kJumpRect(16, 48, 137, 17);
 const QRect kSongLengthRect(16, 72, 280, 17);
+constexpr int kSongTimeGap = 4;  // between the jump box's caption and the song time field
+const QSize kSongTimeSize(44, 19);
+const QRect kSongTimeErrorRect(16, 96, 280, 30);
 constexpr int kTreeIndent = 19;
 constexpr int kControlFontPixels = 11;  // the size of the dialogs' small sans-serif face
 
@@ -145,6 +151,7 @@ void TNebrikConfig::buildPages() {
                                QStringLiteral("use the song's own length when the file gives one"),
                                kSongLengthRect);
     bindOptionBoxes();
+    buildSongTimeField(options);
 
     addPage("Display", {});
     addPage("Visualization", {});
@@ -163,6 +170,51 @@ void TNebrikConfig::bindOptionBoxes() {
             [this](bool on) { options_.setUseSongLength(on); });
 }
 
+void TNebrikConfig::buildSongTimeField(QWidget* page) {
+    edSongTime = new QLineEdit(page);
+    edSongTime->setObjectName(QStringLiteral("edSongTime"));
+    const QRect jump = cbJumpToNextSong->geometry();
+    edSongTime->setGeometry(
+        QRect(QPoint(jump.right() + 1 + kSongTimeGap, jump.top() - 1), kSongTimeSize));
+    edSongTime->setMaxLength(5);
+    edSongTime->setPlaceholderText(QStringLiteral("m:ss"));
+    edSongTime->setEnabled(false);  // until it has a song time to show
+    lbSongTimeError = new QLabel(page);
+    lbSongTimeError->setObjectName(QStringLiteral("lbSongTimeError"));
+    lbSongTimeError->setGeometry(kSongTimeErrorRect);
+    lbSongTimeError->setWordWrap(true);
+    lbSongTimeError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbSongTimeError->setStyleSheet(QStringLiteral("color: #a00000;"));
+    lbSongTimeError->hide();
+    connect(edSongTime, &QLineEdit::editingFinished, this, &TNebrikConfig::edSongTimeExit);
+}
+
+void TNebrikConfig::setSongTimeAccess(std::function<double()> current,
+                                      std::function<void(double)> set) {
+    currentSongTime_ = std::move(current);
+    setSongTime_ = std::move(set);
+    edSongTime->setEnabled(currentSongTime_ && setSongTime_);
+    showSongTime();
+}
+
+void TNebrikConfig::showSongTime() {
+    if (!currentSongTime_) return;
+    edSongTime->setText(QString::fromStdString(FormatSongTime(currentSongTime_())));
+    lbSongTimeError->hide();
+}
+
+void TNebrikConfig::edSongTimeExit() {
+    if (!setSongTime_) return;
+    const SongTimeResult parsed = ParseSongTime(edSongTime->text().trimmed().toStdString());
+    if (!parsed.ok()) {
+        lbSongTimeError->setText(QString::fromStdString(parsed.error));
+        lbSongTimeError->show();
+        return;
+    }
+    setSongTime_(parsed.days);
+    showSongTime();
+}
+
 void TNebrikConfig::tvConfigChange(QTreeWidgetItem* node) {
     if (node == nullptr) return;
     nb->setCurrentIndex(node->data(0, Qt::UserRole).toInt());
@@ -178,6 +230,7 @@ void TNebrikConfig::btnRegisterClick() {
 }
 
 void TNebrikConfig::showAndRaise() {
+    if (!isVisible()) showSongTime();
     show();
     raise();
     activateWindow();

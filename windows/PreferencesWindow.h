@@ -11,6 +11,8 @@
 class QAbstractButton;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
@@ -45,6 +47,11 @@ public:
     void setSilenceDetection(bool on);
     void setUseSongLength(bool on);
 
+    // The song time field beside "jump to next song after :" shows `current()` whenever the
+    // window opens; an m:ss typed there (Enter, or the focus leaving it) goes to `set` at once,
+    // and anything else is refused in place with the reason, the song time left as it was.
+    void setSongTimeAccess(std::function<double()> current, std::function<void(double)> set);
+
     CaptionBar* Header = nullptr;
     QAbstractButton* CloseB = nullptr;
     QTreeWidget* tvConfig = nullptr;
@@ -54,6 +61,8 @@ public:
     QCheckBox* cbSilenceDetection = nullptr;
     QCheckBox* cbJumpToNextSong = nullptr;
     QCheckBox* cbUseSongLength = nullptr;
+    QLineEdit* edSongTime = nullptr;
+    QLabel* lbSongTimeError = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,9 +79,14 @@ private:
     void CloseBClick() { hide(); }
     void Button1Click() { hide(); }
     void btnRegisterClick();
+    void buildSongTimeField(QWidget* page);
+    void showSongTime();
+    void edSongTimeExit();
 
     PlayerOptions& options_;
     std::function<FileTypesResult()> registerFileTypes_;
+    std::function<double()> currentSongTime_;
+    std::function<void(double)> setSongTime_;
 };
 
 }  // namespace nebrik

@@ -57,6 +57,11 @@ void Player::applySettings(const std::optional<StoredSettings>& settings) {
     writesSettings_ = true;
 }
 
+void Player::setSongTimeLimit(double days) {
+    songTimer_.setSongTimeLimit(days);
+    songTimeSet_ = true;
+}
+
 // The song timer follows the song state and alone keeps the clock: it starts from 0 whenever the
 // output starts or halts, and every change of it is told once.
 void Player::wireSong() {
@@ -141,7 +146,9 @@ void Player::shutDown() {
 // A file that cannot be written is said once, by whoever listens; the shutdown goes on.
 QString Player::writeSettings() {
     if (!writesSettings_) return {};
-    const SettingsWriteResult saved = SaveSettings(settingsFilePath(), options_);
+    const SettingsWriteResult saved =
+        SaveSettings(settingsFilePath(), options_,
+                     songTimeSet_ ? std::optional(songTimer_.SongTimeLimit()) : std::nullopt);
     if (saved.ok()) return {};
     Q_EMIT settingsNotWritten(QString::fromStdString(saved.error));
     return QString::fromStdString(saved.error + ": " + saved.reason);

@@ -62,6 +62,8 @@ public:
     QItemSelectionModel& playlistSelection() { return playlistSelection_; }
     PlayerOptions& options() { return options_; }
     const SongTimer& songTimer() const { return songTimer_; }
+    // The song time set in the preferences: it applies at once and is kept in the settings file.
+    void setSongTimeLimit(double days);
     audio::AudioLibrary& audio() { return audio_; }
     const AnalyserTicker& analyserTicker() const { return analyserTicker_; }
     const SongClockTicker& songClockTicker() const { return songClockTicker_; }
@@ -109,6 +111,7 @@ private:
     PlaylistBridge playlistBridge_{playlist_};
     StoredOptions options_;
     bool writesSettings_ = false;
+    bool songTimeSet_ = false;  // by the user: the settings file keeps it
     PlaybackController controller_{sap_, audio_};
     SongPresenter presenter_{controller_};
     FileIntake intake_{controller_, playlist_, &playlistSelection_};

@@ -42,6 +42,22 @@ TEST(SettingsTest, ParseSongTimeGivesMinutesAndTwoSecondDigits) {
     }
 }
 
+// Every song time the field can take reads back as itself.
+TEST(SettingsTest, FormattedSongTimesReadBackAsTheSameTime) {
+    const struct {
+        int seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"}, {9, "0:09"}, {300, "5:00"}, {630, "10:30"}, {3599, "59:59"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double days = c.seconds / 86400.0;
+        EXPECT_EQ(FormatSongTime(days), c.text);
+        const SongTimeResult back = ParseSongTime(FormatSongTime(days));
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_DOUBLE_EQ(back.days, days);
+    }
+}
+
 struct IntegerCase {
     const char* text;
     std::optional<long long> value;
@@ -219,6 +235,22 @@ TEST_F(SettingsFileTest, FirstRunWritesTheThreeOptionsAndNoSongTime) {
     EXPECT_EQ(back.settings.silenceDetection, false);
     EXPECT_EQ(back.settings.jumpToNextSong, false);
     EXPECT_EQ(back.settings.useSongLength, true);
+}
+
+// A song time set in the preferences replaces the file's line in place, or joins the options.
+TEST_F(SettingsFileTest, ASongTimeGivenIsWrittenWhereTheFileHadIt) {
+    const std::string file = path();
+    const test::OptionValues options;
+    write(file, "[OPTIONS]\nSongTime=10:30\nJumpTonextSong=1\n[Other]\nSongTime=1:00\n");
+    ASSERT_TRUE(SaveSettings(file, options, 150 / 86400.0).ok());
+    EXPECT_EQ(read(file),
+              "[OPTIONS]\nSongTime=2:30\nJumpTonextSong=0\nSilenceDetection=0\n"
+              "UseSongLength=1\n[Other]\nSongTime=1:00\n");
+    const std::string fresh = path("nebrik/fresh.ini");
+    ASSERT_TRUE(SaveSettings(fresh, options, 0.0).ok());
+    const SettingsReadResult back = ReadSettings(fresh);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_DOUBLE_EQ(back.settings.songTimeLimit, 0.0);
 }
 
 struct KeepCase {

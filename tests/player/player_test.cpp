@@ -79,6 +79,25 @@ TEST_F(PlayerTest, SettingsGivenAreInForceAndOnlyThenWrittenBack) {
     }
 }
 
+// A song time set in the preferences is in force at once and kept in the settings file; one only
+// read from the file is never written back.
+TEST_F(PlayerTest, ASongTimeSetIsInForceAtOnceAndKept) {
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "set in the preferences" : "only read");
+        QFile::remove(QString::fromStdString(settingsFilePath()));
+        Player player(withoutDevice(StoredSettings{}));
+        if (set) player.setSongTimeLimit(42.0 / kSecondsPerDay);
+        EXPECT_DOUBLE_EQ(player.songTimer().SongTimeLimit() * kSecondsPerDay, set ? 42.0 : 300.0);
+        player.shutDown();
+        const SettingsReadResult back = ReadSettings(settingsFilePath());
+        ASSERT_TRUE(back.ok()) << back.error;
+        EXPECT_DOUBLE_EQ(back.settings.songTimeLimit * kSecondsPerDay, set ? 42.0 : 300.0);
+        QFile file(QString::fromStdString(settingsFilePath()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("SongTime="), set);
+    }
+}
+
 // The settings file's section Decoder chooses the engine of the player's decoding library; without
 // one, or with a name no engine has, our own engine (the first, the default) plays.
 TEST_F(PlayerTest, TheSettingsFileChoosesTheDecoderEngine) {

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -249,6 +251,67 @@ TEST(PreferencesWindowTest, EveryPageIsFramedAndCaptioned) {
             picture.save(QString::fromLocal8Bit(folder) +
                          QStringLiteral("/preferences-page%1.png").arg(page));
     }
+}
+
+}  // namespace
+}  // namespace nebrik
+
+namespace nebrik {
+namespace {
+
+void typeSongTime(TNebrikConfig& window, const QString& text) {
+    window.edSongTime->setFocus();
+    window.edSongTime->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window.edSongTime, &enter);
+}
+
+// The song time beside the jump box: shown when the window opens, set by Enter, and a bad one
+// refused where it was typed, with the reason, the song time left as it was.
+TEST(PreferencesWindowTest, TheSongTimeFieldSetsTheSongTimeOrSaysWhyNot) {
+    StoredOptions options;
+    TNebrikConfig window(options);
+    EXPECT_FALSE(window.edSongTime->isEnabled()) << "nothing to show before it is wired";
+    double limit = 300 / 86400.0;
+    int sets = 0;
+    window.setSongTimeAccess([&] { return limit; },
+                             [&](double days) {
+                                 limit = days;
+                                 ++sets;
+                             });
+    window.showAndRaise();
+    window.nb->setCurrentIndex(1);
+    EXPECT_EQ(window.edSongTime->geometry().topLeft(), QPoint(157, 47));
+    EXPECT_EQ(window.edSongTime->text(), QStringLiteral("5:00"));
+
+    typeSongTime(window, QStringLiteral(" 2:30"));
+    EXPECT_DOUBLE_EQ(limit * 86400.0, 150.0);
+    EXPECT_EQ(window.edSongTime->text(), QStringLiteral("2:30"));
+    EXPECT_FALSE(window.lbSongTimeError->isVisible());
+
+    const struct {
+        const char* typed;
+        const char* reason;
+    } refused[] = {{"5", "need a colon"},
+                   {"60:00", "between 0 and 59"},
+                   {"a:00", "must be numbers"},
+                   {"", "need a colon"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        typeSongTime(window, QString::fromUtf8(c.typed));
+        EXPECT_DOUBLE_EQ(limit * 86400.0, 150.0);
+        EXPECT_EQ(window.edSongTime->text(), QString::fromUtf8(c.typed)) << "left to be mended";
+        EXPECT_TRUE(window.lbSongTimeError->isVisible());
+        EXPECT_TRUE(window.lbSongTimeError->text().contains(QLatin1String(c.reason)))
+            << window.lbSongTimeError->text().toStdString();
+    }
+    EXPECT_EQ(sets, 1);
+
+    window.hide();
+    limit = 7 / 86400.0;
+    window.showAndRaise();
+    EXPECT_EQ(window.edSongTime->text(), QStringLiteral("0:07")) << "reopened on the song time now";
+    EXPECT_FALSE(window.lbSongTimeError->isVisible());
 }
 
 }  // namespace

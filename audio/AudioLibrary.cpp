@@ -62,6 +62,7 @@ struct AudioLibrary::Impl {
     std::string deviceError;
     bool eventsStarted = false;
     bool outputRunning = false;  // start() was called and stop() not since: the device plays
+    bool outputPaused = false;   // pause() was called and neither resume() nor stop() since
     std::thread mixThread;
     std::atomic<bool> quitMixing{false};
     SDL_sem* wakeMixer = nullptr;
@@ -156,6 +157,7 @@ struct AudioLibrary::Impl {
         mixer->setRunning(false);
         waitForBlockInProgress();
         outputRunning = false;
+        outputPaused = false;
         output.setPaused(true);  // returns once the callback is not running
         mixer->dropStaleBlocks();
     }
@@ -215,10 +217,28 @@ bool AudioLibrary::start() {
     d.dropStaleBlocks();
     d.mixer->setRunning(true);
     d.outputRunning = true;
+    d.outputPaused = false;
     d.output.setPaused(false);
     d.wake();
     return true;
 }
+
+void AudioLibrary::pause() {
+    Impl& d = *impl_;
+    if (!d.initialised || !d.outputRunning) return;
+    d.outputPaused = true;
+    d.output.setPaused(true);
+}
+
+void AudioLibrary::resume() {
+    Impl& d = *impl_;
+    if (!d.initialised || !d.outputPaused) return;
+    d.outputPaused = false;
+    d.output.setPaused(false);
+    d.wake();
+}
+
+bool AudioLibrary::isPaused() const { return impl_->outputPaused; }
 
 void AudioLibrary::stop() {
     Impl& d = *impl_;
@@ -365,6 +385,11 @@ std::size_t AudioLibrary::renderMix(std::int16_t* out, std::size_t frames) {
     }
     // The same two halves as with a device, run in turn: fill the ring, let the "device" take
     // one of its buffers.
+    if (d.outputPaused) {
+        // A paused device takes nothing: the ring keeps what follows.
+        std::fill(out, out + 2 * frames, std::int16_t{0});
+        return frames;
+    }
     const auto deviceFrames = static_cast<std::size_t>(d.options.deviceBufferFrames);
     for (std::size_t done = 0; done < frames;) {
         d.mixer->dropStaleBlocks();
@@ -402,7 +427,7 @@ AudioLibrary::DeviceChange AudioLibrary::pollDeviceEvents() {
     d.deviceError.clear();
     if (!d.output.reopen(d.deviceError)) return DeviceChange::Lost;
     // The ring still holds what was mixed; the new device takes it from there.
-    d.output.setPaused(!d.outputRunning);
+    d.output.setPaused(!d.outputRunning || d.outputPaused);
     return DeviceChange::Reopened;
 }
 

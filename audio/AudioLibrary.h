@@ -45,6 +45,12 @@ public:
     [[nodiscard]] bool start();
     // All channels stop at once: the ring is emptied, nothing more is pulled from any stream.
     void stop();
+    // The device stops taking sound while everything else stays: what was mixed waits in the
+    // ring, so resume() goes on with the very next sample. Only while the output runs; stop()
+    // and start() end a pause.
+    void pause();
+    void resume();
+    bool isPaused() const;
     // Stops and releases the device, the thread, every stream and effect.
     void free();
 

@@ -26,6 +26,10 @@ public:
     virtual const char* render(std::int16_t* buffer, std::int32_t frames) noexcept = 0;
     // Starts the same subsong again from its beginning; false with the reason when it cannot.
     [[nodiscard]] virtual bool rewind(std::string& why) = 0;
+    // Runs the subsong on by `frames` frames that nobody hears (a seek); returns as render does.
+    // Control thread only, before the emulation is handed to the mixing thread: it may allocate.
+    // Renders into a scratch buffer unless an engine knows a faster way.
+    virtual const char* skip(std::int64_t frames);
     // A warning the emulation raised since it started (an odd data block, an illegal opcode it
     // stepped over); empty when none.
     virtual std::string warning() const = 0;

@@ -239,6 +239,25 @@ void SapLibrary::sapPlaySong(std::int32_t song) {
     d.replaceEmulator(std::move(started.emulation));
 }
 
+bool SapLibrary::sapSeek(std::int64_t positionMs) {
+    Impl& d = *impl_;
+    if (!d.header || d.songFailed) return false;
+    ++d.emulationsStarted;
+    EmulationStart started = d.engine->start(*d.header, d.file, d.currentSong);
+    if (!started.emulation) {
+        d.lastWarning = "Song " + std::to_string(d.currentSong + 1) + ": " + started.error;
+        return false;
+    }
+    const std::int64_t frames = std::max<std::int64_t>(positionMs, 0) * kSampleRateHz / 1000;
+    if (const char* stopped = started.emulation->skip(frames)) {
+        d.lastWarning = "Song " + std::to_string(d.currentSong + 1) +
+                        ": the tune stops before that place: " + stopped;
+        return false;
+    }
+    d.replaceEmulator(std::move(started.emulation));
+    return true;
+}
+
 bool SapLibrary::songFailed() const { return impl_->songFailed; }
 
 bool SapLibrary::takeRenderFailure(std::string& why) {

@@ -55,6 +55,11 @@ public:
     // before any load. A subsong that crashes the emulator renders silence and sets
     // lastWarning(); otherwise lastWarning() is cleared or holds the subsong's own warning.
     void sapPlaySong(std::int32_t song);
+    // Plays the current subsong on from `positionMs` after its beginning: a fresh emulation is
+    // started and run forward to that place here, off the audio path, and then swapped in, so
+    // the sound goes on without a gap. False when nothing plays or the subsong stops before that
+    // place (lastWarning() says why); what played before goes on then.
+    [[nodiscard]] bool sapSeek(std::int64_t positionMs);
     // Fills `frames` stereo frames (16-bit, 44100 Hz) at `buffer`; silence when nothing is
     // loaded or the decoder is busy. Real-time safe.
     void sapRenderBuffer(std::int16_t* buffer, std::int32_t frames) noexcept;

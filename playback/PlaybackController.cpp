@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <algorithm>
+#include <utility>
 
 #include "playback/HeaderInfo.h"
 #include "playback/PlaylistAccess.h"
@@ -63,6 +64,7 @@ void PlaybackController::applyLoadFailure() {
 void PlaybackController::SelectSong(int step) {
     const SubsongPosition position =
         SubsongPosition{song_.subsong, song_.lastSubsong}.stepped(step);
+    if (step == -1 && position.CurrentSong == song_.subsong) return;  // the first plays already
     song_.subsong = position.CurrentSong;
     // Before the buttons change: whoever they tell reads a song state that is whole.
     song_.subsongLengthMs = song_.loadError.isEmpty() ? sap_.songLengthMs(song_.subsong) : -1;
@@ -89,6 +91,10 @@ void PlaybackController::applySongFailure(const QString& message) {
 }
 
 void PlaybackController::StartBClick() {
+    if (paused_) {
+        resume();
+        return;
+    }
     if (!song_.loaded) {
         const QByteArray first = playlist_ ? playlist_->chooseFirstEntry() : QByteArray();
         if (first.isEmpty()) return;
@@ -131,12 +137,50 @@ void PlaybackController::StopBClick() {
 void PlaybackController::haltOutput() {
     audio_.stop();
     playing_ = false;
+    if (std::exchange(paused_, false)) Q_EMIT pausedChanged(false);
     setTransport(true, prevEnabled_, nextEnabled_);
     setTimers(analyserRunning_, false);
     Q_EMIT outputRestarted();
 }
 
 void PlaybackController::PrevBClick() { playNextPick(); }
+
+// While paused, Start resumes: it is enabled again so a click on it does.
+void PlaybackController::pause() {
+    if (!playing_ || paused_) return;
+    audio_.pause();
+    paused_ = true;
+    setTimers(false, false);
+    setTransport(true, prevEnabled_, nextEnabled_);
+    Q_EMIT pausedChanged(true);
+}
+
+void PlaybackController::resume() {
+    if (!paused_) return;
+    audio_.resume();
+    paused_ = false;
+    setTimers(true, true);
+    setTransport(false, prevEnabled_, nextEnabled_);
+    Q_EMIT pausedChanged(false);
+}
+
+void PlaybackController::togglePause() {
+    if (paused_)
+        resume();
+    else
+        pause();
+}
+
+bool PlaybackController::seekTo(qint64 positionMs) {
+    if (!playing_ || !song_.playable()) return false;
+    const qint64 target = std::max<qint64>(positionMs, 0);
+    if (!sap_.sapSeek(target)) {
+        qWarning("nebrik: cannot seek: %s", sap_.lastWarning().c_str());
+        return false;
+    }
+    Q_EMIT positionJumped(target);
+    return true;
+}
 
 // Unattended play must not stand at an entry that cannot play: nothing would ever move on from a
 // stopped player. The random order draws every entry within two rounds of its pool (what is left

@@ -32,7 +32,17 @@ public:
     }
 
     void LoadSong(const QByteArray& fileName);
-    void SelectSong(int step);  // 0 or +1
+    void SelectSong(int step);  // 0, +1, or -1 (the previous subsong)
+    void previousSubsong() { SelectSong(-1); }
+    // Pause holds the sound and the clock where they are; resume goes on from there. Only a song
+    // that plays can be paused; Stop, a load and a failure end a pause.
+    void pause();
+    void resume();
+    void togglePause();
+    // Plays the current subsong on from `positionMs` after its beginning (the decoder runs
+    // forward to it off the audio path; backwards it starts the subsong again). False when
+    // nothing plays or the subsong cannot get there; the sound goes on as before then.
+    bool seekTo(qint64 positionMs);
     void StartBClick();
     void StopBClick();
     void NextBClick() { SelectSong(+1); }
@@ -55,6 +65,9 @@ public:
 
     // Transport state.
     bool Playing() const { return playing_; }
+    bool Paused() const { return paused_; }
+    // Sound is heard: playing and not paused.
+    bool soundRunning() const { return playing_ && !paused_; }
     bool startEnabled() const { return startEnabled_; }
     bool prevEnabled() const { return prevEnabled_; }
     bool nextEnabled() const { return nextEnabled_; }
@@ -68,6 +81,10 @@ Q_SIGNALS:
     // The output started playing the current subsong from its beginning, or was halted (also by
     // a load or a failure while nothing played): the elapsed playing time starts from 0.
     void outputRestarted();
+    // A pause began (true) or ended (false); the clock stands still meanwhile.
+    void pausedChanged(bool paused);
+    // The subsong plays on from this many milliseconds after its beginning.
+    void positionJumped(qint64 positionMs);
 
 private:
     void loadSong(const QByteArray& fileName, const QStringList& skipped);
@@ -88,6 +105,7 @@ private:
     SongState song_;
 
     bool playing_ = false;
+    bool paused_ = false;
     bool startEnabled_ = true;
     bool prevEnabled_ = true;
     bool nextEnabled_ = true;

@@ -40,6 +40,7 @@ std::uint16_t SongTimer::silenceUnits(double magnitude) {
 }
 
 void SongTimer::ResetSongClock() {
+    heldSinceTickMs_.reset();
     songClock_ = 0.0;
     subsongStartMs_ = 0;
     lastTickAtMs_ = monotonicMs_();
@@ -71,8 +72,32 @@ void SongTimer::subsongSelected(int lengthMs) {
 // While the clock stands (stopped) the time since its reset is no part of a second of it: Start
 // resets it anyway.
 std::int64_t SongTimer::clockPositionMs() const {
-    const std::int64_t sinceTick = std::clamp<std::int64_t>(monotonicMs_() - lastTickAtMs_, 0, 999);
+    const std::int64_t sinceTick =
+        heldSinceTickMs_ ? *heldSinceTickMs_
+                         : std::clamp<std::int64_t>(monotonicMs_() - lastTickAtMs_, 0, 999);
     return songClockSeconds() * 1000 + sinceTick;
+}
+
+void SongTimer::holdClock() {
+    if (heldSinceTickMs_) return;
+    heldSinceTickMs_ = clockPositionMs() % 1000;
+}
+
+int SongTimer::releaseClock() {
+    const std::int64_t sinceTick = heldSinceTickMs_.value_or(0);
+    heldSinceTickMs_.reset();
+    lastTickAtMs_ = monotonicMs_() - sinceTick;
+    return static_cast<int>(1000 - sinceTick);
+}
+
+int SongTimer::jumpTo(std::int64_t positionMs) {
+    const std::int64_t clockMs = subsongStartMs_ + std::max<std::int64_t>(positionMs, 0);
+    songClock_ = static_cast<double>(clockMs / 1000) / kSecondsPerDay;
+    const std::int64_t sinceTick = clockMs % 1000;
+    if (heldSinceTickMs_) heldSinceTickMs_ = sinceTick;
+    lastTickAtMs_ = monotonicMs_() - sinceTick;
+    tellClock();
+    return static_cast<int>(1000 - sinceTick);
 }
 
 void SongTimer::follow(const SongState& song, SongChange change) {

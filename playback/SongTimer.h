@@ -6,6 +6,7 @@
 // through the callback it is given. GUI thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "playback/PlayerOptions.h"
@@ -44,6 +45,15 @@ public:
     double SongClock() const { return songClock_; }
     double SongTimeLimit() const { return songTimeLimit_; }
     void setSongTimeLimit(double days) { songTimeLimit_ = days; }
+    // A pause: the clock stands still within its second until released, which returns the
+    // milliseconds left until its next whole second.
+    void holdClock();
+    int releaseClock();
+    // The subsong plays on from `positionMs` after its beginning: the clock shows that place.
+    // Returns the milliseconds until the clock's next whole second.
+    int jumpTo(std::int64_t positionMs);
+    // Milliseconds since the current subsong began, on the song clock.
+    std::int64_t subsongPositionMs() const { return clockPositionMs() - subsongStartMs_; }
 
     // A file was loaded (its subsong is the current one): nothing silent has been seen of it.
     // `lengthMs` is the subsong's own length, or -1 when the file gives none.
@@ -93,6 +103,7 @@ private:
     // later for a subsong stepped to while the clock ran.
     std::int64_t subsongStartMs_ = 0;
     std::int64_t lastTickAtMs_ = 0;  // monotonic time of the clock's last tick or reset
+    std::optional<std::int64_t> heldSinceTickMs_;  // while paused: where in its second it stands
 };
 
 }  // namespace nebrik

@@ -70,6 +70,11 @@ void Player::wireSong() {
             [this](SongChange change) { songTimer_.follow(controller_.song(), change); });
     connect(&controller_, &PlaybackController::outputRestarted, this,
             [this] { songTimer_.ResetSongClock(); });
+    connect(&controller_, &PlaybackController::pausedChanged, this, &Player::followPause);
+    connect(&controller_, &PlaybackController::positionJumped, this, [this](qint64 positionMs) {
+        const int nextSecondInMs = songTimer_.jumpTo(positionMs);
+        if (songClockTicker_.isTicking()) songClockTicker_.runOnIn(nextSecondInMs);
+    });
     songTimer_.setClockListener([this](std::int64_t seconds) { Q_EMIT songClockChanged(seconds); });
 }
 
@@ -85,6 +90,16 @@ void Player::wireTickers() {
     connect(&controller_, &PlaybackController::timersChanged, this, &Player::followTimers);
 }
 
+// The clock stands still within its second while paused and goes on from there.
+void Player::followPause(bool paused) {
+    if (paused) {
+        songTimer_.holdClock();
+        return;
+    }
+    const int nextSecondInMs = songTimer_.releaseClock();
+    if (songClockTicker_.isTicking()) songClockTicker_.runOnIn(nextSecondInMs);
+}
+
 void Player::followTimers() {
     analyserTicker_.setRunning(controller_.analyserRunning());
     songClockTicker_.setRunning(controller_.clockRunning());
@@ -95,7 +110,7 @@ void Player::followTimers() {
 // interval plus the tick's own run, hence the few milliseconds more.
 void Player::analyserTick(const float* fft) {
     songTimer_.testSpectrumForSilence(std::span(fft, audio::kFftMagnitudes + 1),
-                                      controller_.Playing());
+                                      controller_.soundRunning());
     constexpr int kSlackMs = AnalyserTicker::kIntervalMs + 5;
     songClockTicker_.takeIfDueWithin(kSlackMs);
     marqueeTicker_.takeIfDueWithin(kSlackMs);
@@ -111,7 +126,7 @@ void Player::songClockTick() {
 // The title's tick also counts silence down and takes the sound device's comings and goings.
 void Player::marqueeTick() {
     followSoundDevice();
-    songTimer_.marqueeTick(controller_.Playing());
+    songTimer_.marqueeTick(controller_.soundRunning());
 }
 
 // A device pulled out or plugged in: the library reopens the output and the song goes on.

@@ -97,6 +97,7 @@ private:
     void wireSong();
     void wireTickers();
     void followTimers();
+    void followPause(bool paused);
     void analyserTick(const float* fft);
     void songClockTick();
     void marqueeTick();

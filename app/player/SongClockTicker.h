@@ -17,6 +17,9 @@ public:
 
     // Follows the controller: the clock runs only while playing. Starting restarts the second.
     void setRunning(bool running);
+    // Runs on with the next second due in `firstMs`: the clock stood still within a second, or
+    // was set to a place within one.
+    void runOnIn(int firstMs) { schedule_.startIn(firstMs); }
     bool isTicking() const { return schedule_.isActive(); }
     int intervalMs() const { return schedule_.intervalMs(); }
     // Ticks now when the next second is due within `slackMs`: shares a wake-up that happens

@@ -12,8 +12,8 @@ TickSchedule::TickSchedule(int intervalMs, QObject* parent)
     clock_.start();
 }
 
-void TickSchedule::start() {
-    nextDueMs_ = clock_.elapsed() + intervalMs_;
+void TickSchedule::startIn(int firstMs) {
+    nextDueMs_ = clock_.elapsed() + std::clamp(firstMs, 0, intervalMs_);
     arm();
 }
 

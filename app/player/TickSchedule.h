@@ -17,7 +17,9 @@ public:
     explicit TickSchedule(int intervalMs, QObject* parent = nullptr);
 
     // The first tick one interval from now; a running schedule starts over.
-    void start();
+    void start() { startIn(intervalMs_); }
+    // The first tick `firstMs` from now (a clock that stood still part-way through a period).
+    void startIn(int firstMs);
     void stop();
     bool isActive() const { return timer_.isActive(); }
     int intervalMs() const { return intervalMs_; }

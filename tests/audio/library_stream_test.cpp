@@ -64,6 +64,33 @@ TEST_F(Mix, NothingIsPulledOrHeardWhileTheOutputIsStopped) {
     expectRampFrom(render(library, 512), 0);
 }
 
+// A pause holds what was mixed: after it the stream goes on with the very next frame, as if the
+// pause had not been; stop() and start() end a pause, and a pause without output does nothing.
+TEST_F(Mix, APauseHoldsTheSoundAndResumeGoesOnWithTheNextFrame) {
+    Source source(rampFrame);
+    const StreamHandle stream = play(source);
+    expectRampFrom(render(library, 3000), 0);
+    const std::uint64_t pulledAtPause = source.framesPulled.load();
+
+    library.pause();
+    EXPECT_TRUE(library.isPaused());
+    EXPECT_EQ(library.channelIsActive(stream), ChannelState::Playing);
+    EXPECT_TRUE(isSilent(render(library, 4096)));
+    EXPECT_EQ(source.framesPulled.load(), pulledAtPause);
+
+    library.resume();
+    EXPECT_FALSE(library.isPaused());
+    expectRampFrom(render(library, 5000), 3000);
+
+    library.pause();
+    library.stop();
+    EXPECT_FALSE(library.isPaused());
+    ASSERT_TRUE(library.start());
+    library.stop();
+    library.pause();  // nothing runs: nothing to hold
+    EXPECT_FALSE(library.isPaused());
+}
+
 TEST_F(Mix, StopEmptiesTheRingAtOnceAndPullsNothingMore) {
     Source source(rampFrame);
     const StreamHandle stream = play(source);

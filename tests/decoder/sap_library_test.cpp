@@ -176,6 +176,27 @@ TEST_F(SapLibraryTest, EachLoadAndSubsongChangeStartsOneEmulation) {
     EXPECT_EQ(library.emulationsStarted(), 2);
 }
 
+// A seek forward or back is heard as exactly what an unbroken render gives at that place, on
+// every engine; with nothing loaded there is nothing to seek.
+TEST_F(SapLibraryTest, ASeekPlaysOnFromExactlyThatPlace) {
+    EXPECT_FALSE(library.sapSeek(1000));
+    for (std::string_view engine : decoderEngineNames()) {
+        ASSERT_TRUE(library.selectEngine(engine));
+        ASSERT_NE(loadTune("demo.sap"), nullptr) << library.lastError();
+        const Pcm whole = render(library, 5.0);
+        ASSERT_NE(loadTune("demo.sap"), nullptr);
+        const auto stretch = [&whole](double fromS, double seconds) {
+            const auto first = whole.begin() + static_cast<std::ptrdiff_t>(fromS * 44100) * 2;
+            return Pcm(first, first + static_cast<std::ptrdiff_t>(seconds * 44100) * 2);
+        };
+        render(library, 0.5);
+        ASSERT_TRUE(library.sapSeek(3000)) << library.lastWarning();
+        EXPECT_EQ(render(library, 1.0), stretch(3.0, 1.0)) << engine << ": forward";
+        ASSERT_TRUE(library.sapSeek(1000)) << library.lastWarning();
+        EXPECT_EQ(render(library, 1.0), stretch(1.0, 1.0)) << engine << ": back";
+    }
+}
+
 TEST_F(SapLibraryTest, NothingLoadedRendersSilenceAndSongSelectionIsHarmless) {
     library.sapPlaySong(0);
     library.sapPlaySong(-3);

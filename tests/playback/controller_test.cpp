@@ -60,13 +60,17 @@ TEST_P(SelectSongTest, KeepsTheBoundsAndTheButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, SelectSongTest,
-                         ::testing::Values(SelectCase{0, 0, 0, 0, false, false},   // one song
-                                           SelectCase{0, 0, 1, 0, false, false},   // Next, none
-                                           SelectCase{3, 1, 1, 2, true, true},     // middle
-                                           SelectCase{3, 0, 0, 0, false, true},    // first
-                                           SelectCase{3, 2, 1, 3, true, false},    // to the end
-                                           SelectCase{3, 3, 1, 3, true, false},    // stays last
-                                           SelectCase{1, 0, 1, 1, true, false}));  // two songs
+                         ::testing::Values(SelectCase{0, 0, 0, 0, false, false},     // one song
+                                           SelectCase{0, 0, 1, 0, false, false},     // Next, none
+                                           SelectCase{3, 1, 1, 2, true, true},       // middle
+                                           SelectCase{3, 0, 0, 0, false, true},      // first
+                                           SelectCase{3, 2, 1, 3, true, false},      // to the end
+                                           SelectCase{3, 3, 1, 3, true, false},      // stays last
+                                           SelectCase{1, 0, 1, 1, true, false},      // two songs
+                                           SelectCase{3, 2, -1, 1, true, true},      // back
+                                           SelectCase{3, 1, -1, 0, false, true},     // to the first
+                                           SelectCase{3, 0, -1, 0, false, true},     // stays first
+                                           SelectCase{0, 0, -1, 0, false, false}));  // one song
 
 TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     controller->LoadSong(fixture("mono3.sap"));
@@ -149,6 +153,63 @@ TEST_F(ControllerTest, EachSongChangeIsAnnouncedOnceWithItsKind) {
         c.act();
         EXPECT_EQ(changes, c.expected) << c.what;
     }
+}
+
+// Pause holds the output and the clock's timers and lets Start resume; Stop ends a pause. A
+// pause or a seek needs a song that plays.
+TEST_F(ControllerTest, PauseHoldsTheOutputUntilResumeOrStop) {
+    std::vector<bool> pauses;
+    QObject::connect(controller.get(), &PlaybackController::pausedChanged,
+                     [&pauses](bool paused) { pauses.push_back(paused); });
+    controller->LoadSong(fixture("mono3.sap"));
+    controller->pause();
+    EXPECT_FALSE(controller->Paused()) << "nothing plays";
+    EXPECT_FALSE(controller->seekTo(1000)) << "nothing plays";
+
+    controller->StartBClick();
+    controller->togglePause();
+    EXPECT_TRUE(controller->Paused());
+    EXPECT_TRUE(audio.isPaused());
+    EXPECT_FALSE(controller->soundRunning());
+    EXPECT_FALSE(controller->clockRunning());
+    EXPECT_TRUE(controller->startEnabled()) << "Start resumes";
+
+    controller->StartBClick();
+    EXPECT_FALSE(controller->Paused());
+    EXPECT_FALSE(audio.isPaused());
+    EXPECT_TRUE(controller->clockRunning());
+    EXPECT_FALSE(controller->startEnabled());
+
+    controller->pause();
+    controller->StopBClick();
+    EXPECT_FALSE(controller->Paused());
+    EXPECT_FALSE(controller->Playing());
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
+}
+
+// A seek is announced with the place it went to; the previous subsong is the one before, and
+// from the first there is nothing before it to restart.
+TEST_F(ControllerTest, SeekAndPreviousSubsongMoveWithinTheFile) {
+    std::vector<qint64> jumps;
+    QObject::connect(controller.get(), &PlaybackController::positionJumped,
+                     [&jumps](qint64 ms) { jumps.push_back(ms); });
+    int selections = 0;
+    QObject::connect(controller.get(), &PlaybackController::songChanged,
+                     [&selections](SongChange change) {
+                         if (change == SongChange::SubsongSelected) ++selections;
+                     });
+    controller->LoadSong(fixture("mono3.sap"));
+    controller->StartBClick();
+    EXPECT_TRUE(controller->seekTo(2500));
+    EXPECT_TRUE(controller->seekTo(-300));
+    EXPECT_EQ(jumps, (std::vector<qint64>{2500, 0}));
+
+    controller->previousSubsong();
+    EXPECT_EQ(controller->song().subsong, 0);
+    controller->previousSubsong();
+    EXPECT_EQ(controller->song().subsong, 0);
+    EXPECT_EQ(selections, 1);
+    EXPECT_TRUE(controller->Playing());
 }
 
 // An output that cannot start is the song's error, shown as a load error is, and nothing

@@ -197,6 +197,38 @@ TEST(SongTimerTest, ASubsongStepCountsItsOwnLengthFromTheStep) {
     EXPECT_EQ(fallback.ticksUntilMove(10), 4);  // the clock, never reset, passes 5 s at 6 s
 }
 
+// A pause holds the clock within its second: the time paused is no part of the song, and the
+// next whole second comes after what was left of the held one. A seek sets the clock to the
+// subsong's new place, counted from where the subsong began on the clock.
+TEST(SongTimerTest, APauseHoldsTheClockAndASeekSetsIt) {
+    test::OptionValues options;
+    std::int64_t now = 500000;
+    SongTimer timer(
+        options, [] { return true; }, [&now] { return now; });
+    std::vector<std::int64_t> told;
+    timer.setClockListener([&told](std::int64_t seconds) { told.push_back(seconds); });
+    timer.songLoaded(-1);
+    timer.ResetSongClock();
+    now += 1000;
+    timer.clockTick();
+    now += 300;
+    timer.holdClock();
+    now += 60000;  // paused for a minute
+    EXPECT_EQ(timer.subsongPositionMs(), 1300);
+    EXPECT_EQ(timer.releaseClock(), 700);
+    now += 200;
+    EXPECT_EQ(timer.subsongPositionMs(), 1500);
+
+    now += 400;  // 1.9 s: a subsong begins here
+    timer.subsongSelected(-1);
+    EXPECT_EQ(timer.jumpTo(60250), 850);
+    EXPECT_EQ(timer.subsongPositionMs(), 60250);
+    EXPECT_EQ(timer.songClockSeconds(), 62) << "1.9 s before the subsong, 60.25 s into it";
+    EXPECT_EQ(timer.jumpTo(-5), 100) << "before the beginning is the beginning";
+    EXPECT_EQ(timer.subsongPositionMs(), 0);
+    EXPECT_EQ(told, (std::vector<std::int64_t>{0, 1, 62, 1}));
+}
+
 struct UnitsCase {
     double magnitude;
     std::uint16_t units;

@@ -59,6 +59,7 @@ void MainWindow::FormCreate() {
     preferences_.setSongTimeAccess([this] { return player_.songTimer().SongTimeLimit(); },
                                    [this](double days) { player_.setSongTimeLimit(days); });
     createAuxiliary();
+    createListenerKeys();
     RegisterFileTypes();
     refreshTransport();
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -121,6 +122,7 @@ void MainWindow::wirePresenter() {
     connect(presenter, &SongPresenter::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(caption);
         setApplicationTitle(caption);
+        showSubsongInBar();
     });
 }
 
@@ -164,6 +166,7 @@ void MainWindow::refreshTransport() {
 // The analyser and the title are drawn only while they can be seen.
 void MainWindow::refreshShown() {
     player_.setShown(isVisible() && !isMinimized() && !player_.presenter().RolledUp());
+    followPause();
 }
 
 // Rolls the window up to the striped part of its caption bar, or back to its full size.

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -75,6 +76,12 @@ private:
     void refreshShown();
     void FormClose();
 
+    // The listener's keys and the paused face (MainWindowKeys.cpp).
+    void createListenerKeys();
+    void stepVolume(int steps);
+    void followPause();
+    void showSubsongInBar();
+
     // Auxiliary windows, menu, tray and media controls (MainWindowAuxiliary.cpp).
     void createAuxiliary();
     void createMenuActions();
@@ -108,6 +115,8 @@ private:
     // The auxiliary windows that went when this window was minimised or hidden, to come back
     // with it.
     QList<QPointer<QWidget>> goneWithMain_;
+    // While paused and seen, the time digits blink.
+    QTimer pauseBlink_;
 };
 
 }  // namespace nebrik

@@ -146,8 +146,7 @@ void MainWindow::createAuxiliary() {
     const PlaybackController* controller = &player_.controller();
     connect(controller, &PlaybackController::songChanged, infoWindow_.get(),
             [this, controller](SongChange change) {
-                if (change == SongChange::Loaded)
-                    infoWindow_->ShowSongInfo(controller->song().info);
+                infoWindow_->followSong(controller->song(), change);
             });
     connect(this, &MainWindow::WindowPosChanging, infoWindow_.get(), &InfoWindow::PlaceBesideMain);
     infoWindow_->setPlacement(

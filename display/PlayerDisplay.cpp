@@ -135,6 +135,11 @@ void PlayerDisplay::DrawSongClock(std::int64_t elapsedSeconds) {
     SpectrumView.AssignBackdrop(true, DisplayBackground);
 }
 
+void PlayerDisplay::DrawBlankSongClock() {
+    LoadDisplayBackground();
+    SpectrumView.AssignBackdrop(true, DisplayBackground);
+}
+
 // A date-time value splits like a clock: the fraction of a day, rounded to the millisecond.
 void PlayerDisplay::DrawSongClockDays(double elapsedDays) {
     const double milliseconds = std::isfinite(elapsedDays) && elapsedDays > 0

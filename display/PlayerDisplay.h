@@ -57,6 +57,8 @@ public:
     // backdrop; it shows with the renderer's next frame. Only minutes within the hour and
     // seconds are shown; the tens of minutes only when not 0.
     void DrawSongClock(std::int64_t elapsedSeconds);
+    // The display without digits or colon: the off phase of a paused clock's blinking.
+    void DrawBlankSongClock();
     // The same from a date-time value counted in days (fractions of a day are the time).
     void DrawSongClockDays(double elapsedDays);
 

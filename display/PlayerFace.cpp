@@ -272,8 +272,18 @@ void PlayerFace::setIndicators(bool monoLit, bool stereoLit) {
 }
 
 void PlayerFace::setSongClock(std::int64_t elapsedSeconds) {
-    display_.DrawSongClock(elapsedSeconds);
+    songClockSeconds_ = elapsedSeconds;
+    if (songClockLit_)
+        display_.DrawSongClock(elapsedSeconds);
+    else
+        display_.DrawBlankSongClock();
     if (!paintFrame_->isRunning()) paintFrame_->update();
+}
+
+void PlayerFace::setSongClockLit(bool lit) {
+    if (lit == songClockLit_) return;
+    songClockLit_ = lit;
+    setSongClock(songClockSeconds_);
 }
 
 void PlayerFace::renderAnalyserFrame(const float* fft1025) {

@@ -108,6 +108,9 @@ public:
     // The time digits; they show with the next analyser frame (or at once while the analyser
     // is not running).
     void setSongClock(std::int64_t elapsedSeconds);
+    // The digits blink while the song is paused: this hides or shows them, keeping the time.
+    void setSongClockLit(bool lit);
+    bool songClockLit() const { return songClockLit_; }
 
     // One analyser frame from 1025 FFT magnitudes, shown in the box.
     void renderAnalyserFrame(const float* fft1025);
@@ -136,6 +139,8 @@ private:
 
     const TdmData& data_;
     PlayerDisplay display_;
+    std::int64_t songClockSeconds_ = 0;
+    bool songClockLit_ = true;
     CaptionBar* header_ = nullptr;
     QAbstractButton* closeB_ = nullptr;
     QAbstractButton* aboutB_ = nullptr;

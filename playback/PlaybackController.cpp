@@ -211,6 +211,13 @@ bool PlaybackController::playNextPick() {
     }
 }
 
+bool PlaybackController::loadNextPick() {
+    QByteArray next;
+    if (playlist_ == nullptr || !playlist_->pickNextEntry(next) || next.isEmpty()) return false;
+    LoadSong(next);
+    return true;
+}
+
 // The library holds the volume; the slider only moves it.
 void PlaybackController::VolumeBarChange(int value) {
     if (!audio_.setVolume(value))

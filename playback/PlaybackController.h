@@ -55,6 +55,9 @@ public:
     // stops there, on the last failure, instead of drawing them again. False when nothing was
     // found to play.
     bool playNextPick();
+    // Loads the next random pick without playing it (a stopped player stays stopped). False when
+    // the playlist has nothing to give.
+    bool loadNextPick();
 
     // What is loaded and how it went; new with every songChanged.
     const SongState& song() const { return song_; }

@@ -4,6 +4,7 @@
 
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
+#include "playback/SubsongText.h"
 #include "windows/InfoTexts.h"
 #include "windows/PixelLabel.h"
 
@@ -47,8 +48,10 @@ void InfoWindow::FormCreate() {
     Label3->move(kLabelLeft, 80);
     Label4 = new PixelLabel(PixelLabel::Sizing::ToText, this);
     Label4->move(kLabelLeft, 95);
-    const char* names[] = {"Label1", "Label2", "Label3", "Label4"};
-    for (int k = 1; k <= 4; ++k) label(k)->setObjectName(QLatin1String(names[k - 1]));
+    Label5 = new PixelLabel(PixelLabel::Sizing::ToText, this);
+    Label5->move(kLabelLeft, 110);
+    const char* names[] = {"Label1", "Label2", "Label3", "Label4", "Label5"};
+    for (int k = 1; k <= 5; ++k) label(k)->setObjectName(QLatin1String(names[k - 1]));
     showTexts(InfoTextsBeforeFirstSong());
 }
 
@@ -62,6 +65,8 @@ PixelLabel* InfoWindow::label(int k) const {
             return Label3;
         case 4:
             return Label4;
+        case 5:
+            return Label5;
         default:
             return nullptr;
     }
@@ -75,6 +80,11 @@ void InfoWindow::showTexts(const InfoTexts& texts) {
 }
 
 void InfoWindow::ShowSongInfo(const TsongInfo& song) { showTexts(InfoTextsFor(song)); }
+
+void InfoWindow::followSong(const SongState& song, SongChange change) {
+    if (change == SongChange::Loaded) ShowSongInfo(song.info);
+    Label5->setText(SubsongLine(song));
+}
 
 // Both windows are frameless: their geometry is where they stand, while the frame geometry Qt
 // reports for a window the window manager is just taking in can be off.

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "playback/SongState.h"
 #include "playlist/SongInfo.h"
 #include "windows/InfoFollow.h"
 
@@ -21,7 +22,7 @@ class InfoWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 225;
-    static constexpr int kClientHeight = 110;
+    static constexpr int kClientHeight = 125;
 
     // Where the window goes when it opens, given the place it wants (frame geometry).
     using Placement = std::function<QRect(const QRect& wanted)>;
@@ -34,6 +35,9 @@ public:
 
     // Fills the four lines from the loaded song; called after every load, shown or not.
     void ShowSongInfo(const TsongInfo& song);
+    // A new song state: the song's lines after a load, and below them, after every change, which
+    // subsong plays, of how many, and its own length.
+    void followSong(const SongState& song, SongChange change);
     // The main window moved to (x, y): once opened, this window keeps its distance from it.
     void PlaceBesideMain(int x, int y);
     // Closes the window when it is shown, otherwise opens it beside the main window (or where the
@@ -41,7 +45,7 @@ public:
     void acInfoExecute();
 
     bool FollowsMain() const { return follow_.FollowsMain; }
-    PixelLabel* label(int k) const;  // 1..4, as Label1..Label4
+    PixelLabel* label(int k) const;  // 1..5, as Label1..Label5
     QAbstractButton* closeButton() const { return SpeedButton1; }
 
 protected:
@@ -60,6 +64,7 @@ private:
     PixelLabel* Label2 = nullptr;
     PixelLabel* Label3 = nullptr;
     PixelLabel* Label4 = nullptr;
+    PixelLabel* Label5 = nullptr;  // the subsong
 };
 
 }  // namespace nebrik

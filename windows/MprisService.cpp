@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFile>
+#include <QUrl>
 #include <QWidget>
 
 #include "display/ImageSlider.h"
@@ -24,10 +26,14 @@ MprisService::MprisService(PlaybackController& controller, const SongTimer& song
       mainWindow_(mainWindow) {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    lastPlaying_ = controller_.Playing();
+    lastStatus_ = playbackStatus();
+    lastCanGoPrevious_ = canGoPrevious();
     connect(&controller_, &PlaybackController::songChanged, this, &MprisService::songChanged);
     connect(&controller_, &PlaybackController::transportChanged, this,
             &MprisService::transportChanged);
+    connect(&controller_, &PlaybackController::pausedChanged, this,
+            &MprisService::playbackStatusChanged);
+    connect(&controller_, &PlaybackController::positionJumped, this, &MprisService::positionJumped);
     connect(&volumeBar_, &ImageSlider::valueChanged, this, &MprisService::volumeMoved);
 }
 
@@ -43,7 +49,9 @@ bool MprisService::registerOn(QDBusConnection bus) {
     return true;
 }
 
-QString MprisService::playbackStatus() const { return MprisPlaybackStatus(controller_.Playing()); }
+QString MprisService::playbackStatus() const {
+    return MprisPlaybackStatus(controller_.Playing(), controller_.Paused());
+}
 
 double MprisService::volume() const { return MprisVolume(volumeBar_.value()); }
 
@@ -52,26 +60,66 @@ void MprisService::setVolume(double value) {
     volumeBar_.setValue(SliderVolume(value, volumeBar_.step()));
 }
 
+// Within the subsong, to the millisecond: the song clock's seconds and the time since its last
+// tick, held while paused.
 qint64 MprisService::positionMicroseconds() const {
-    return qint64(songTimer_.songClockSeconds()) * 1000000;
+    if (!controller_.Playing()) return 0;
+    return songTimer_.subsongPositionMs() * 1000;
 }
 
+// Start also resumes a pause.
 void MprisService::play() {
-    if (!controller_.Playing()) controller_.StartBClick();
+    if (!controller_.Playing() || controller_.Paused()) controller_.StartBClick();
 }
+
+void MprisService::pause() { controller_.pause(); }
 
 void MprisService::stop() { controller_.StopBClick(); }
 
 void MprisService::playPause() {
-    if (controller_.Playing())
-        stop();
+    if (controller_.soundRunning())
+        pause();
     else
         play();
 }
 
-// Moves on to another playlist entry, as the song timer does.
-// Moves on to another playlist entry, as the song timer does; with none there is nothing to do.
-void MprisService::next() { (void)controller_.playNextPick(); }
+// Moves on to another playlist entry, as the song timer does, while something plays; a stopped
+// player stays stopped and only has its next entry loaded.
+void MprisService::next() {
+    if (controller_.Playing()) {
+        (void)controller_.playNextPick();
+        return;
+    }
+    (void)controller_.loadNextPick();
+}
+
+void MprisService::previous() {
+    if (canGoPrevious()) controller_.previousSubsong();
+}
+
+bool MprisService::canGoPrevious() const {
+    const SongState& song = controller_.song();
+    return song.playable() && song.subsong > 0;
+}
+
+void MprisService::seek(qint64 offsetMicroseconds) {
+    controller_.seekTo(songTimer_.subsongPositionMs() + offsetMicroseconds / 1000);
+}
+
+// Only for the track that plays, and within its known length: a stale request is ignored.
+void MprisService::setPosition(const QDBusObjectPath& track, qint64 positionMicroseconds) {
+    const QVariant current = metadata().value(QStringLiteral("mpris:trackid"));
+    if (!track_.loaded || current.value<QDBusObjectPath>() != track) return;
+    if (positionMicroseconds < 0) return;
+    if (track_.lengthMs && positionMicroseconds / 1000 > *track_.lengthMs) return;
+    controller_.seekTo(positionMicroseconds / 1000);
+}
+
+void MprisService::openUri(const QString& uri) {
+    const QUrl url(uri);
+    if (!url.isLocalFile() || !openFile_) return;
+    openFile_(QFile::encodeName(url.toLocalFile()));
+}
 
 void MprisService::raise() {
     mainWindow_.show();
@@ -96,6 +144,7 @@ void MprisService::songChanged(SongChange change) {
     }
     nextTrack();
     propertiesChanged({{QStringLiteral("Metadata"), metadata()}});
+    transportChanged();
 }
 
 // A new track id for the song state's subsong, with that subsong's own length.
@@ -107,11 +156,27 @@ void MprisService::nextTrack() {
         song.subsongLengthMs >= 0 ? std::optional<qint64>(song.subsongLengthMs) : std::nullopt;
 }
 
-// Start and Stop come through here.
+// Start and Stop come through here, and the subsong buttons with every step.
 void MprisService::transportChanged() {
-    if (controller_.Playing() == lastPlaying_) return;
-    lastPlaying_ = controller_.Playing();
-    propertiesChanged({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
+    playbackStatusChanged();
+    if (canGoPrevious() == lastCanGoPrevious_) return;
+    lastCanGoPrevious_ = canGoPrevious();
+    propertiesChanged({{QStringLiteral("CanGoPrevious"), lastCanGoPrevious_}});
+}
+
+void MprisService::playbackStatusChanged() {
+    const QString status = playbackStatus();
+    if (status == lastStatus_) return;
+    lastStatus_ = status;
+    propertiesChanged({{QStringLiteral("PlaybackStatus"), status}});
+}
+
+void MprisService::positionJumped(qint64 positionMs) {
+    if (!registered_) return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kMprisObjectPath, kPlayerInterface, QStringLiteral("Seeked"));
+    signal << qlonglong(positionMs * 1000);
+    if (!bus_.send(signal)) qWarning("nebrik: cannot tell the desktop where the song plays now");
 }
 
 void MprisService::volumeMoved() { propertiesChanged({{QStringLiteral("Volume"), volume()}}); }
@@ -135,6 +200,13 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), service_(service) {}
 
 void MprisPlayerAdaptor::Next() { service_->next(); }
+void MprisPlayerAdaptor::Previous() { service_->previous(); }
+void MprisPlayerAdaptor::Pause() { service_->pause(); }
+void MprisPlayerAdaptor::Seek(qlonglong offset) { service_->seek(offset); }
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong position) {
+    service_->setPosition(track, position);
+}
+void MprisPlayerAdaptor::OpenUri(const QString& uri) { service_->openUri(uri); }
 void MprisPlayerAdaptor::PlayPause() { service_->playPause(); }
 void MprisPlayerAdaptor::Stop() { service_->stop(); }
 void MprisPlayerAdaptor::Play() { service_->play(); }

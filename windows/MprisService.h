@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 #include "playback/SongState.h"
 #include "windows/MprisTrack.h"
@@ -43,9 +44,18 @@ public:
     void setVolume(double value);
     qint64 positionMicroseconds() const;
     void play();
+    void pause();
     void stop();
     void playPause();
     void next();
+    void previous();
+    bool canGoPrevious() const;
+    void seek(qint64 offsetMicroseconds);
+    void setPosition(const QDBusObjectPath& track, qint64 positionMicroseconds);
+    // A local file is taken as a file handed over from outside; other schemes are ignored.
+    void openUri(const QString& uri);
+    // Where a file handed over from outside goes: the player's own hand-off.
+    void setOpenFile(std::function<void(const QByteArray&)> open) { openFile_ = std::move(open); }
     // The root interface.
     void raise();
     void quit();
@@ -56,6 +66,8 @@ private:
     void songChanged(SongChange change);
     void nextTrack();
     void transportChanged();
+    void playbackStatusChanged();
+    void positionJumped(qint64 positionMs);
     void volumeMoved();
     void propertiesChanged(const QVariantMap& changed);
 
@@ -64,7 +76,9 @@ private:
     ImageSlider& volumeBar_;
     QWidget& mainWindow_;
     MprisTrack track_;
-    bool lastPlaying_ = false;
+    QString lastStatus_;
+    bool lastCanGoPrevious_ = false;
+    std::function<void(const QByteArray&)> openFile_;
     QDBusConnection bus_{QString()};
     bool registered_ = false;
 };
@@ -88,8 +102,10 @@ public:
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Nebrik"); }
     QString DesktopEntry() const { return QStringLiteral("nebrik"); }
-    QStringList SupportedUriSchemes() const { return {}; }
-    QStringList SupportedMimeTypes() const { return {}; }
+    QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList SupportedMimeTypes() const {
+        return {QStringLiteral("audio/x-sap"), QStringLiteral("audio/x-nebrik-playlist")};
+    }
 
 public Q_SLOTS:
     void Raise();
@@ -99,8 +115,8 @@ private:
     MprisService* service_;
 };
 
-// org.mpris.MediaPlayer2.Player. A SAP stream has no pause and no seeking: Pause does nothing,
-// PlayPause starts or stops.
+// org.mpris.MediaPlayer2.Player. Previous steps back a subsong when there is one before; Next
+// moves on to another playlist entry.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -128,22 +144,22 @@ public:
     void setVolume(double value) { service_->setVolume(value); }
     qlonglong Position() const { return service_->positionMicroseconds(); }
     bool CanGoNext() const { return true; }
-    bool CanGoPrevious() const { return false; }
+    bool CanGoPrevious() const { return service_->canGoPrevious(); }
     bool CanPlay() const { return true; }
-    bool CanPause() const { return false; }
-    bool CanSeek() const { return false; }
+    bool CanPause() const { return true; }
+    bool CanSeek() const { return true; }
     bool CanControl() const { return true; }
 
 public Q_SLOTS:
     void Next();
-    void Previous() {}
-    void Pause() {}
+    void Previous();
+    void Pause();
     void PlayPause();
     void Stop();
     void Play();
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath&, qlonglong) {}
-    void OpenUri(const QString&) {}
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath& track, qlonglong position);
+    void OpenUri(const QString& uri);
 
 Q_SIGNALS:
     void Seeked(qlonglong position);

@@ -58,8 +58,9 @@ int SliderVolume(double mprisVolume, int step) {
     return int(std::lround(clamped * 100.0 / unit)) * unit;
 }
 
-QString MprisPlaybackStatus(bool playing) {
-    return playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+QString MprisPlaybackStatus(bool playing, bool paused) {
+    if (!playing) return QStringLiteral("Stopped");
+    return paused ? QStringLiteral("Paused") : QStringLiteral("Playing");
 }
 
 }  // namespace nebrik

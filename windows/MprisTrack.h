@@ -29,6 +29,6 @@ QVariantMap MprisMetadata(const MprisTrack& track);
 double MprisVolume(int sliderValue);
 int SliderVolume(double mprisVolume, int step);
 
-QString MprisPlaybackStatus(bool playing);
+QString MprisPlaybackStatus(bool playing, bool paused = false);
 
 }  // namespace nebrik

@@ -135,6 +135,10 @@ void Player::followSoundDevice() {
         qWarning("nebrik: the sound device is gone: %s", audio_.deviceError().c_str());
 }
 
+void Player::seekBy(qint64 deltaMs) {
+    (void)controller_.seekTo(songTimer_.subsongPositionMs() + deltaMs);
+}
+
 void Player::playEntry(const QByteArray& fileName) {
     controller_.LoadSong(fileName);
     controller_.StartBClick();

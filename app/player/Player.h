@@ -70,6 +70,8 @@ public:
     const MarqueeTicker& marqueeTicker() const { return marqueeTicker_; }
     const Shutdown& shutdown() const { return shutdown_; }
 
+    // Seeks within the subsong that plays, `deltaMs` from where it is now (back when negative).
+    void seekBy(qint64 deltaMs);
     // An entry chosen in the playlist window: it is loaded and played.
     void playEntry(const QByteArray& fileName);
     // These files are about to go to the trash: when one of them is loaded, it stops first.

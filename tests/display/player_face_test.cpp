@@ -162,6 +162,17 @@ TEST_F(PlayerFaceTest, IndicatorsMarqueeAndClockShowWhatTheyAreGiven) {
     EXPECT_EQ(region(image, {112 + 4, 25, 5, 6}), data.image(ImageList::Text, 64));
     EXPECT_EQ(region(image, {8 + 59, 22, 9, 13}), data.image(ImageList::Numbers, 9));
     EXPECT_EQ(region(image, {8 + 83, 22, 9, 13}), data.image(ImageList::Numbers, 5));
+
+    // A paused clock blinks: dark, it shows the bare LCD, and a tick while dark keeps it dark;
+    // lit again, it shows the time it was last given.
+    face.setSongClockLit(false);
+    face.setSongClock(9 * 60 + 6);
+    QApplication::processEvents();
+    const QImage dark = region(shot(), {8, 20, 96, 45});
+    EXPECT_EQ(region(dark, {59, 2, 33, 13}), region(data.lcdBackground(), {59, 2, 33, 13}));
+    face.setSongClockLit(true);
+    QApplication::processEvents();
+    EXPECT_EQ(region(shot(), {8 + 83, 22, 9, 13}), data.image(ImageList::Numbers, 6));
 }
 
 TEST_F(PlayerFaceTest, AnalyserFramesAndTheBarPitchClick) {

@@ -17,6 +17,7 @@
 #include "playback/SongPresenter.h"
 #include "playback/SongTimer.h"
 #include "playback/StreamProc.h"
+#include "playback/SubsongText.h"
 #include "support/TestPaths.h"
 
 namespace nebrik {
@@ -71,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SelectSongTest,
                                            SelectCase{3, 1, -1, 0, false, true},     // to the first
                                            SelectCase{3, 0, -1, 0, false, true},     // stays first
                                            SelectCase{0, 0, -1, 0, false, false}));  // one song
+
+// Which subsong of how many, and its own length, as the information window and the rolled-up
+// bar show them.
+TEST(SubsongTextTest, SaysWhichOfHowManyAndItsLength) {
+    const auto song = [](int subsong, int last, int lengthMs, QString error = {}) {
+        SongState state;
+        state.loaded = true;
+        state.subsong = subsong;
+        state.lastSubsong = last;
+        state.subsongLengthMs = lengthMs;
+        state.loadError = std::move(error);
+        return state;
+    };
+    const struct {
+        SongState state;
+        const char* line;
+        const char* badge;
+    } cases[] = {
+        {song(1, 5, 19310), "subsong 2 of 6, 0:19", "2/6 0:19"},
+        {song(0, 2, -1), "subsong 1 of 3", "1/3"},
+        {song(0, 0, 754000), "subsong 1 of 1, 12:34", "12:34"},
+        {song(0, 0, -1), "subsong 1 of 1", ""},
+        {song(0, 0, 2000, QStringLiteral("Not a SAP file")), "", ""},
+        {SongState{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubsongLine(c.state), QLatin1String(c.line));
+        EXPECT_EQ(SubsongBadge(c.state), QLatin1String(c.badge));
+    }
+}
 
 TEST_F(ControllerTest, LoadTakesTheDefaultSongAndTheHeader) {
     controller->LoadSong(fixture("mono3.sap"));

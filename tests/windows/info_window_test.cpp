@@ -48,8 +48,9 @@ protected:
         ASSERT_TRUE(audio.init(audio::AudioLibrary::Options{.openDevice = false}));
         ASSERT_TRUE(sap.LoadSapLibrary());
         controller = std::make_unique<PlaybackController>(sap, audio);
-        QObject::connect(controller.get(), &PlaybackController::songChanged, &stand.info,
-                         [this] { stand.info.ShowSongInfo(controller->song().info); });
+        QObject::connect(
+            controller.get(), &PlaybackController::songChanged, &stand.info,
+            [this](SongChange change) { stand.info.followSong(controller->song(), change); });
     }
     SapLibrary sap;
     audio::AudioLibrary audio;
@@ -65,6 +66,23 @@ struct LoadCase {
     const char* tune;
     QStringList lines;
 };
+
+// The line below the song's follows every subsong step and says nothing of a file that cannot
+// play.
+TEST_F(InfoWindowLoads, TheSubsongLineFollowsEveryStep) {
+    EXPECT_EQ(stand.info.label(5)->text(), QString());
+    controller->LoadSong(fixture("mono3.sap"));
+    EXPECT_EQ(stand.info.label(5)->text(), QStringLiteral("subsong 2 of 3"));
+    controller->NextBClick();
+    EXPECT_EQ(stand.info.label(5)->text(), QStringLiteral("subsong 3 of 3"));
+    controller->previousSubsong();
+    controller->previousSubsong();
+    EXPECT_EQ(stand.info.label(5)->text(), QStringLiteral("subsong 1 of 3"));
+    controller->LoadSong(fixture("shortsilent.sap"));
+    EXPECT_EQ(stand.info.label(5)->text(), QStringLiteral("subsong 1 of 1, 0:02"));
+    controller->LoadSong(QByteArray(NEBRIK_SOURCE_DIR "/README.md"));
+    EXPECT_EQ(stand.info.label(5)->text(), QString());
+}
 
 TEST_F(InfoWindowLoads, EveryLoadRefillsTheLinesShownOrNot) {
     const LoadCase cases[] = {
@@ -143,13 +161,14 @@ TEST(InfoWindowLooks, GreyWindowWithSilverFrameAndCaption) {
     MainStandIn stand;
     stand.info.acInfoExecute();
     const QImage picture = stand.info.grab().toImage();
-    ASSERT_EQ(picture.size(), QSize(225, 110));
+    // One line taller than the song's four lines need: the subsong's line.
+    ASSERT_EQ(picture.size(), QSize(225, 125));
     const QRgb silver = qRgb(192, 192, 192), grey = qRgb(128, 128, 128);
     EXPECT_EQ(picture.pixel(0, 60), silver);
     EXPECT_EQ(picture.pixel(1, 60), silver);
-    EXPECT_EQ(picture.pixel(224, 109), silver);
-    EXPECT_EQ(picture.pixel(223, 108), silver);
-    EXPECT_EQ(picture.pixel(4, 108 - 4), grey);
+    EXPECT_EQ(picture.pixel(224, 124), silver);
+    EXPECT_EQ(picture.pixel(223, 123), silver);
+    EXPECT_EQ(picture.pixel(4, 123 - 4), grey);
     EXPECT_EQ(stand.info.windowTitle(), QStringLiteral(" File information"));
 }
 

@@ -80,6 +80,8 @@ TEST(MprisTrack, VolumeBothWays) {
 TEST(MprisTrack, PlaybackStatusWords) {
     EXPECT_EQ(MprisPlaybackStatus(true), QStringLiteral("Playing"));
     EXPECT_EQ(MprisPlaybackStatus(false), QStringLiteral("Stopped"));
+    EXPECT_EQ(MprisPlaybackStatus(true, true), QStringLiteral("Paused"));
+    EXPECT_EQ(MprisPlaybackStatus(false, true), QStringLiteral("Stopped"));
 }
 
 }  // namespace

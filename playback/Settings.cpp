@@ -163,6 +163,7 @@ SettingsReadResult ReadSettings(const std::string& path) {
     }
     const ProfileFile file(text.bytes);
     result.settings.engine = readEngine(file, path, result.warning);
+    result.settings.memory = ReadPlayerMemory(file);
     if (!file.hasKeys(kOptionsSection)) return result;
     const std::string songTime =
         file.readString(kOptionsSection, kSongTimeKey).value_or(kDefaultSongTime);
@@ -185,7 +186,7 @@ void ApplySettings(const StoredSettings& settings, PlayerOptions& options) {
 }
 
 SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& options,
-                                 std::optional<double> songTimeLimit) {
+                                 std::optional<double> songTimeLimit, const PlayerMemory* memory) {
     const auto fail = [&path](const std::string& why) {
         return SettingsWriteResult{"Unable to write to " + path, why};
     };
@@ -203,6 +204,7 @@ SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& o
     file.writeString(kOptionsSection, kUseSongLengthKey, flag(options.useSongLength()));
     if (songTimeLimit)
         file.writeString(kOptionsSection, kSongTimeKey, FormatSongTime(*songTimeLimit));
+    if (memory) WritePlayerMemory(*memory, file);
     const AtomicWriteResult written = replaceFileAtomically(path, file.bytes());
     if (!written) return fail(written.error);
     return {};

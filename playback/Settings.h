@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "playback/PlayerMemory.h"
 #include "playback/PlayerOptions.h"
 
 namespace nebrik {
@@ -47,6 +48,8 @@ struct StoredSettings {
     // The decoder engine of section Decoder, spelt as decoderEngineNames() spells it; nothing
     // when the file names none (or one that does not exist): the default engine plays.
     std::optional<std::string> engine;
+    // What the player remembers of the last run (section Nebrik), read whatever OPTIONS says.
+    PlayerMemory memory;
 };
 
 struct SettingsReadResult {
@@ -76,8 +79,10 @@ struct SettingsWriteResult {
 // atomically, leaving every other line as it is. A file that exists but cannot be read is left
 // alone rather than replaced by one holding only the options. The song time is written only when
 // given: the user set it in the preferences; otherwise its line stays as it was, or absent.
+// What the player remembers is written into its own section when given.
 [[nodiscard]] SettingsWriteResult SaveSettings(const std::string& path,
                                                const PlayerOptions& options,
-                                               std::optional<double> songTimeLimit = {});
+                                               std::optional<double> songTimeLimit = {},
+                                               const PlayerMemory* memory = nullptr);
 
 }  // namespace nebrik

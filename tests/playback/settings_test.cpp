@@ -219,7 +219,7 @@ TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
 TEST_F(SettingsFileTest, AppliedSettingsSetOnlyTheOptionsTheFileGives) {
     test::OptionValues options;
     options.silence = true;
-    ApplySettings(StoredSettings{0.0, std::nullopt, true, false, std::nullopt}, options);
+    ApplySettings(StoredSettings{0.0, std::nullopt, true, false, std::nullopt, {}}, options);
     EXPECT_TRUE(options.silence);
     EXPECT_TRUE(options.jump);
     EXPECT_FALSE(options.songLength);
@@ -251,6 +251,40 @@ TEST_F(SettingsFileTest, ASongTimeGivenIsWrittenWhereTheFileHadIt) {
     const SettingsReadResult back = ReadSettings(fresh);
     ASSERT_TRUE(back.ok()) << back.error;
     EXPECT_DOUBLE_EQ(back.settings.songTimeLimit, 0.0);
+}
+
+// What the player remembers goes into its own section and comes back the same, a path with
+// blanks at its ends included; broken values are left unknown one by one, and a file without
+// the section remembers nothing.
+TEST_F(SettingsFileTest, TheRememberedStateRoundTripsInItsOwnSection) {
+    const std::string file = path();
+    const test::OptionValues options;
+    PlayerMemory memory;
+    memory.volume = 70;
+    memory.effects = std::vector<bool>{true, false, false, true, false, false, false};
+    memory.effectSliders = std::vector<int>{-10, 0, 1000, -5, 50};
+    memory.windows["Main"] = WindowPlace{100, -20, 278, 114, true};
+    memory.windows["Info"] = WindowPlace{400, 50, 225, 125, false};
+    memory.lastFile = " /music/Some Tune.sap ";
+    memory.lastEntry = 12;
+    memory.lastSubsong = 2;
+    write(file, "[OPTIONS]\nJumpTonextSong=1\n");
+    ASSERT_TRUE(SaveSettings(file, options, std::nullopt, &memory).ok());
+    const SettingsReadResult back = ReadSettings(file);
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.settings.memory, memory);
+    EXPECT_EQ(read(file).find("[OPTIONS]\nJumpTonextSong=0\n"), 0u) << read(file);
+
+    write(file,
+          "[Nebrik]\nVolume=101\nEffects=10x\nEffectSliders=1,,2\nWindow.Main=1,2,0,4,1\n"
+          "Window.Playlist=1,2,3,4,1\nLastSubsong=-1\nLastEntry=3\n");
+    PlayerMemory partial;
+    partial.windows["Playlist"] = WindowPlace{1, 2, 3, 4, true};
+    partial.lastEntry = 3;
+    EXPECT_EQ(ReadSettings(file).settings.memory, partial);
+
+    write(file, "[OPTIONS]\nSongTime=1:00\n");
+    EXPECT_EQ(ReadSettings(file).settings.memory, PlayerMemory{});
 }
 
 struct KeepCase {

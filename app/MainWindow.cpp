@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QScreen>
+#include <utility>
 
 #include "core/ApplicationTitle.h"
 #include "windows/InfoWindow.h"
@@ -65,6 +66,8 @@ void MainWindow::FormCreate() {
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     placePlaylistWindow();
+    comeBackAsRemembered();
+    player_.setMemoryCollector([this](PlayerMemory& memory) { rememberState(memory); });
     HideStartupBalloon();
 }
 
@@ -214,6 +217,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshShown();
+    if (!std::exchange(shownOnce_, true))
+        QMetaObject::invokeMethod(this, &MainWindow::reopenRememberedWindows, Qt::QueuedConnection);
     // Once this window is on the screen again, so the others come back above it.
     QMetaObject::invokeMethod(this, &MainWindow::auxiliaryWindowsComeBack, Qt::QueuedConnection);
 }

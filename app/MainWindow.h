@@ -76,6 +76,11 @@ private:
     void refreshShown();
     void FormClose();
 
+    // What is remembered between runs (MainWindowMemory.cpp).
+    void rememberState(PlayerMemory& memory) const;
+    void comeBackAsRemembered();
+    void reopenRememberedWindows();
+
     // The listener's keys and the paused face (MainWindowKeys.cpp).
     void createListenerKeys();
     void stepVolume(int steps);
@@ -117,6 +122,7 @@ private:
     QList<QPointer<QWidget>> goneWithMain_;
     // While paused and seen, the time digits blink.
     QTimer pauseBlink_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace nebrik

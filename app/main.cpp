@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     const QList<QByteArray> files = nebrik::readCommandLine(argc, argv).files;
     const bool hasArgument = !files.isEmpty() && !signalBridge.requested();
     player.intake().openAtStart(hasArgument ? files.first() : QByteArray(), hasArgument);
+    if (!hasArgument) player.returnToLastPlace();
     if (signalBridge.requested()) {
         mainWindow.close();
         return 0;

@@ -37,6 +37,7 @@ public:
     // Where the parameter window goes when shown (see TNebrik_Effects::setPlacement).
     void setPlacement(TNebrik_Effects::Placement placement);
     bool windowShown() const { return window_ != nullptr && window_->isVisible(); }
+    bool windowCreated() const { return window_ != nullptr; }
     EffectSwitcher& switcher() { return switcher_; }
     EffectParameters& parameters() { return parameters_; }
 

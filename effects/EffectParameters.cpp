@@ -74,6 +74,25 @@ bool EffectParameters::pageEnabled(Effect page) const {
     return !hasParameters(page) || pageEnabled_[static_cast<std::size_t>(page)];
 }
 
+std::vector<int> EffectParameters::rememberedState() const {
+    std::vector<int> state;
+    for (Effect effect : kParameterEffects) state.push_back(isLoaded(effect) ? 1 : 0);
+    state.insert(state.end(), values_.begin(), values_.end());
+    return state;
+}
+
+void EffectParameters::restoreState(std::span<const int> state) {
+    constexpr std::size_t kFlags = std::size(kParameterEffects);
+    if (state.size() != kFlags + kSliderCount) return;
+    for (std::size_t k = 0; k < kFlags; ++k) {
+        if (state[k] != 1) continue;
+        const Effect effect = kParameterEffects[k];
+        LoadedEffects_[static_cast<std::size_t>(effect)] = true;
+        for (const SliderSpec& spec : sliderSpecs())
+            if (spec.effect == effect) setSliderValue(spec.id, state[kFlags + index(spec.id)]);
+    }
+}
+
 void EffectParameters::ApplyParameters() {
     for (Effect effect : kParameterEffects) {
         if (isLoaded(effect))

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "audio/EffectParams.h"
 #include "effects/EffectSliders.h"
@@ -55,6 +56,12 @@ public:
     bool isLoaded(Effect effect) const;
     bool Loading() const { return Loading_; }
 
+    // What another run needs to come back with the same parameters: for reverb, chorus and
+    // compressor whether their values were taken yet (1 or 0), then every slider's value.
+    std::vector<int> rememberedState() const;
+    // Brings such a state back: an effect whose values were taken gets the remembered sliders
+    // on every new instance, as if the user had set them. A state of another length is ignored.
+    void restoreState(std::span<const int> state);
     // The records last read from or written to the effects.
     const audio::ReverbParams& reverbParams() const { return ReverbParams_; }
     const audio::ChorusParams& chorusParams() const { return ChorusParams_; }

@@ -77,6 +77,16 @@ void PlaybackController::SelectSong(int step) {
     if (failed) applySongFailure(QString::fromStdString(sap_.lastWarning()));
 }
 
+// One step from the subsong next to it: the same path, buttons and announcement as a click.
+void PlaybackController::chooseSubsong(int subsong) {
+    if (!song_.loaded || !song_.loadError.isEmpty()) return;
+    const int wanted = std::clamp(subsong, 0, song_.lastSubsong);
+    if (wanted == song_.subsong) return;
+    const bool fromBelow = wanted > 0;
+    song_.subsong = fromBelow ? wanted - 1 : wanted + 1;
+    SelectSong(fromBelow ? +1 : -1);
+}
+
 void PlaybackController::checkRenderFailure() {
     std::string why;
     if (sap_.takeRenderFailure(why)) applySongFailure(QString::fromStdString(why));

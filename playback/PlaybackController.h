@@ -34,6 +34,8 @@ public:
     void LoadSong(const QByteArray& fileName);
     void SelectSong(int step);  // 0, +1, or -1 (the previous subsong)
     void previousSubsong() { SelectSong(-1); }
+    // Goes to the 0-based subsong (held to the file's) as the subsong buttons would.
+    void chooseSubsong(int subsong);
     // Pause holds the sound and the clock where they are; resume goes on from there. Only a song
     // that plays can be paused; Stop, a load and a failure end a pause.
     void pause();

@@ -54,6 +54,7 @@ void Player::applySettings(const std::optional<StoredSettings>& settings) {
     if (!settings) return;
     ApplySettings(*settings, options_);
     songTimer_.setSongTimeLimit(settings->songTimeLimit);
+    remembered_ = settings->memory;
     writesSettings_ = true;
 }
 
@@ -135,6 +136,37 @@ void Player::followSoundDevice() {
         qWarning("nebrik: the sound device is gone: %s", audio_.deviceError().c_str());
 }
 
+// The remembered position first, so a list holding the file twice comes back on the same row.
+void Player::returnToLastPlace() {
+    if (!remembered_.lastFile) return;
+    const QByteArray file = QByteArray::fromStdString(*remembered_.lastFile);
+    int row = -1;
+    if (remembered_.lastEntry && playlist_.FileNameAt(*remembered_.lastEntry) == file)
+        row = *remembered_.lastEntry;
+    for (int r = 0; r < playlist_.Count() && row < 0; ++r)
+        if (playlist_.FileNameAt(r) == file) row = r;
+    if (row < 0) return;
+    const std::optional<QByteArray> chosen = playlist_.ChooseEntry(false, row);
+    if (!chosen) return;
+    playlistSelection_.select(playlist_.index(row, 0), QItemSelectionModel::ClearAndSelect);
+    controller_.LoadSong(*chosen);
+    if (remembered_.lastSubsong) controller_.chooseSubsong(*remembered_.lastSubsong);
+}
+
+// What played last is kept unless nothing playable has been loaded since the start.
+PlayerMemory Player::memoryToKeep() const {
+    PlayerMemory memory = remembered_;
+    if (collectMemory_) collectMemory_(memory);
+    const SongState& song = controller_.song();
+    if (song.loaded && song.loadError.isEmpty()) {
+        memory.lastFile = song.file.toStdString();
+        memory.lastEntry =
+            song.entryPosition >= 0 ? std::optional(song.entryPosition) : std::nullopt;
+        memory.lastSubsong = song.subsong;
+    }
+    return memory;
+}
+
 void Player::seekBy(qint64 deltaMs) {
     (void)controller_.seekTo(songTimer_.subsongPositionMs() + deltaMs);
 }
@@ -165,9 +197,10 @@ void Player::shutDown() {
 // A file that cannot be written is said once, by whoever listens; the shutdown goes on.
 QString Player::writeSettings() {
     if (!writesSettings_) return {};
-    const SettingsWriteResult saved =
-        SaveSettings(settingsFilePath(), options_,
-                     songTimeSet_ ? std::optional(songTimer_.SongTimeLimit()) : std::nullopt);
+    const PlayerMemory memory = memoryToKeep();
+    const SettingsWriteResult saved = SaveSettings(
+        settingsFilePath(), options_,
+        songTimeSet_ ? std::optional(songTimer_.SongTimeLimit()) : std::nullopt, &memory);
     if (saved.ok()) return {};
     Q_EMIT settingsNotWritten(QString::fromStdString(saved.error));
     return QString::fromStdString(saved.error + ": " + saved.reason);

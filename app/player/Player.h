@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "app/player/AnalyserTicker.h"
@@ -70,6 +71,16 @@ public:
     const MarqueeTicker& marqueeTicker() const { return marqueeTicker_; }
     const Shutdown& shutdown() const { return shutdown_; }
 
+    // What the last run left to remember (nothing without a settings file).
+    const PlayerMemory& rememberedAtStart() const { return remembered_; }
+    // Asked, when the settings are written, for what the windows know (volume, effects, their
+    // places); the player adds the entry and subsong that played last itself.
+    void setMemoryCollector(std::function<void(PlayerMemory&)> collect) {
+        collectMemory_ = std::move(collect);
+    }
+    // Start-up without a file: the entry and subsong that played last are loaded, stopped, when
+    // the playlist still holds that file.
+    void returnToLastPlace();
     // Seeks within the subsong that plays, `deltaMs` from where it is now (back when negative).
     void seekBy(qint64 deltaMs);
     // An entry chosen in the playlist window: it is loaded and played.
@@ -105,6 +116,7 @@ private:
     void marqueeTick();
     void followSoundDevice();
     QString writeSettings();
+    PlayerMemory memoryToKeep() const;
 
     SapLibrary sap_;
     audio::AudioLibrary audio_;
@@ -115,6 +127,8 @@ private:
     StoredOptions options_;
     bool writesSettings_ = false;
     bool songTimeSet_ = false;  // by the user: the settings file keeps it
+    PlayerMemory remembered_;
+    std::function<void(PlayerMemory&)> collectMemory_;
     PlaybackController controller_{sap_, audio_};
     SongPresenter presenter_{controller_};
     FileIntake intake_{controller_, playlist_, &playlistSelection_};

@@ -249,6 +249,35 @@ TEST_F(Switching, EditedChorusSurvivesOffOnAndANewSong) {
     expectEdited("new song");
 }
 
+// A chorus edited in one run comes back in the next from the remembered state: its first
+// instance gets the edited values instead of the library's defaults; an effect never taken stays
+// to be read, and a state of the wrong length changes nothing.
+TEST_F(Switching, ARememberedChorusComesBackOnItsFirstInstance) {
+    start();
+    switcher.toggle(Effect::Chorus);
+    parameters.setSliderValue(SliderId::chor_Depth, 40);
+    const std::vector<int> remembered = parameters.rememberedState();
+    ASSERT_EQ(remembered.size(), 3u + kSliderCount);
+    EXPECT_EQ(std::vector<int>(remembered.begin(), remembered.begin() + 3),
+              (std::vector<int>{0, 1, 0}));
+
+    // The next run: a switch and parameters of its own.
+    EffectSwitcher nextSwitcher{port, [this] { return stream; }};
+    EffectParameters next{port, nextSwitcher.handles()};
+    nextSwitcher.setApplyParameters([&next] { next.ApplyParameters(); });
+    next.restoreState(std::vector<int>(remembered.begin(), remembered.end() - 1));
+    EXPECT_FALSE(next.isLoaded(Effect::Chorus)) << "a state of another length";
+    next.restoreState(remembered);
+    EXPECT_TRUE(next.isLoaded(Effect::Chorus));
+    EXPECT_FALSE(next.isLoaded(Effect::Reverb));
+    newStream();
+    nextSwitcher.SwitchEffects(0);
+    nextSwitcher.toggle(Effect::Chorus);
+    const audio::EffectHandle fx = nextSwitcher.handles()[Effect::Chorus];
+    ASSERT_NE(fx, 0u);
+    EXPECT_EQ(parametersOf<audio::ChorusParams>(fx).fDepth, 40.0f);
+}
+
 TEST_F(Switching, RefusedReadChangesNothingAndTheNextApplyTriesAgain) {
     start();
     port.refuseReads = true;

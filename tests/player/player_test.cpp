@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "decoder/DecoderEngine.h"
@@ -96,6 +97,38 @@ TEST_F(PlayerTest, ASongTimeSetIsInForceAtOnceAndKept) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().contains("SongTime="), set);
     }
+}
+
+// The entry and subsong that played last come back at the next start, loaded and stopped, also
+// when the entry moved down the list; a file no longer in the list brings nothing back.
+TEST_F(PlayerTest, TheNextStartStandsOnTheEntryAndSubsongThatPlayedLast) {
+    {
+        Player player(withoutDevice(StoredSettings{}));
+        ASSERT_TRUE(player.playlist().AddEntry(fixture("stereo.sap")));
+        ASSERT_TRUE(player.playlist().AddEntry(fixture("mono3.sap")));
+        player.playEntry(fixture("mono3.sap"));
+        player.controller().chooseSubsong(0);
+        ASSERT_EQ(player.controller().song().subsong, 0);
+        player.shutDown();
+    }
+    const auto restart = [](const QList<QByteArray>& list) {
+        const SettingsReadResult read = ReadSettings(settingsFilePath());
+        EXPECT_TRUE(read.ok()) << read.error;
+        auto player = std::make_unique<Player>(withoutDevice(read.settings));
+        player->playlist().ClearPlaylist();
+        for (const QByteArray& entry : list) EXPECT_TRUE(player->playlist().AddEntry(entry));
+        player->returnToLastPlace();
+        return player;
+    };
+    const auto again = restart({fixture("demo.sap"), fixture("stereo.sap"), fixture("mono3.sap")});
+    const SongState& song = again->controller().song();
+    EXPECT_EQ(song.file, fixture("mono3.sap"));
+    EXPECT_EQ(song.subsong, 0);
+    EXPECT_EQ(again->playlist().CurrentItem(), 2);
+    EXPECT_FALSE(again->controller().Playing());
+
+    const auto gone = restart({fixture("stereo.sap")});
+    EXPECT_FALSE(gone->controller().song().loaded);
 }
 
 // The settings file's section Decoder chooses the engine of the player's decoding library; without

@@ -90,7 +90,8 @@ PlayerMemory ReadPlayerMemory(const ProfileFile& file) {
         if (const auto place = readWindow(file, std::string(kWindowKeyPrefix) + name))
             memory.windows[name] = *place;
     }
-    if (auto lastFile = file.readString(kMemorySection, kLastFileKey); lastFile && !lastFile->empty())
+    if (auto lastFile = file.readString(kMemorySection, kLastFileKey);
+        lastFile && !lastFile->empty())
         memory.lastFile = std::move(*lastFile);
     memory.lastEntry = readInt(file, kLastEntryKey, 0, 1 << 30);
     memory.lastSubsong = readInt(file, kLastSubsongKey, 0, 255);

@@ -21,8 +21,8 @@ struct WindowPlace {
 };
 
 struct PlayerMemory {
-    std::optional<int> volume;                  // 0..100
-    std::optional<std::vector<bool>> effects;   // on or off, in the effect keys' order
+    std::optional<int> volume;                      // 0..100
+    std::optional<std::vector<bool>> effects;       // on or off, in the effect keys' order
     std::optional<std::vector<int>> effectSliders;  // the parameter window's sliders, in order
     std::map<std::string, WindowPlace> windows;     // by window name ("Main", "Playlist", ...)
     std::optional<std::string> lastFile;            // the entry that played last

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
 #include "e2e/PrivateBus.h"
@@ -119,16 +120,102 @@ TEST_F(MprisE2E, PlayerctlReadsAndDrivesThePlayer) {
     playerctl(bus, {QStringLiteral("stop")});
     EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Stopped")));
 
-    // Next moves on to another playlist entry; the change is announced.
+    // Next moves on to another playlist entry, announced; a stopped player stays stopped.
     playerctl(bus, {QStringLiteral("next")});
-    EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
     EXPECT_TRUE(watch.waitForTitle(QStringLiteral("Three Tones")))
         << "no PropertiesChanged with the new song";
     EXPECT_EQ(playerctl(bus, {QStringLiteral("metadata"), QStringLiteral("xesam:title")}),
               QStringLiteral("Three Tones"));
+    EXPECT_EQ(playerctl(bus, {QStringLiteral("status")}), QStringLiteral("Stopped"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(watch.statuses.contains(QStringLiteral("Playing")));
     EXPECT_TRUE(watch.statuses.contains(QStringLiteral("Stopped")));
+}
+
+// Pause holds the sound and play goes on with the very next sample; a position set is heard as
+// the decoder's render at that place.
+TEST_F(MprisE2E, PauseAndSeekActOnTheSoundItself) {
+    constexpr double kSeekS = 60.0;
+    const Pcm reference = renderReference("demo.sap", 0, kSeekS + 3);
+    ASSERT_FALSE(reference.empty());
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    player.setEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(player.start({tune("demo.sap")}));
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+    ASSERT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
+    const auto playFor = [&player](double seconds) {
+        const std::size_t now = player.audio().size() / 2;
+        EXPECT_TRUE(player.waitForAudio(now, std::size_t(seconds * kRate)));
+        return player.audio().size() / 2;
+    };
+
+    // Pause: silence while paused, then the tune goes on without a sample lost or repeated.
+    playFor(1.0);
+    playerctl(bus, {QStringLiteral("pause")});
+    EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Paused")));
+    const std::size_t paused = playFor(1.0);
+    playFor(0.5);
+    Pcm heard = player.audio();
+    EXPECT_TRUE(isSilent(heard, paused, heard.size() / 2)) << "sound while paused";
+    playerctl(bus, {QStringLiteral("play")});
+    EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
+    playFor(1.5);
+    heard = player.audio();
+    const auto start = firstSoundFrame(heard);
+    const auto refStart = firstSoundFrame(reference);
+    ASSERT_TRUE(start && refStart);
+    std::size_t silentFrames = 0;
+    for (std::size_t h = *start; h < heard.size() / 2; ++h)
+        silentFrames += heard[2 * h] == 0 && heard[2 * h + 1] == 0;
+    std::size_t gaps = 0;
+    // Everything heard is the render in order; the pause is one run of inserted silence.
+    EXPECT_TRUE(followsWithGaps(heard, *start, reference, *refStart,
+                                heard.size() / 2 - *start - silentFrames, 2, &gaps));
+    EXPECT_GE(gaps, std::size_t(1.4 * kRate)) << "the pause was not heard as silence";
+    RecordProperty("pause_gap_frames", int(gaps));
+
+    // A position: what follows is the render from that place on.
+    const std::size_t beforeSeek = heard.size() / 2;
+    playerctl(bus, {QStringLiteral("position"), QString::number(kSeekS)});
+    playFor(1.5);
+    heard = player.audio();
+    const Pcm afterSeek(heard.begin() + std::ptrdiff_t(beforeSeek * 2), heard.end());
+    const auto at = findFrames(afterSeek, reference, std::size_t(kSeekS * kRate), 2048);
+    ASSERT_TRUE(at.has_value()) << "the render at 60 s was not heard after the seek";
+    EXPECT_TRUE(
+        followsWithGaps(afterSeek, *at, reference, std::size_t(kSeekS * kRate), kRate / 2, 2));
+    const double position = playerctl(bus, {QStringLiteral("position")}).toDouble();
+    EXPECT_GE(position, kSeekS);
+    EXPECT_LT(position, kSeekS + 10);
+}
+
+// Previous goes back one subsong while there is one before, and CanGoPrevious says so.
+TEST_F(MprisE2E, PreviousStepsBackASubsong) {
+    const Pcm song2 = renderReference("mono3.sap", 1, 20);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    PlayerEnvironment env;
+    PlayerProcess player(env);
+    player.setEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ASSERT_TRUE(player.start({tune("mono3.sap")}));
+    ASSERT_FALSE(player.waitForWindow().isEmpty());
+    ASSERT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
+    ASSERT_TRUE(waitForReply(bus, {QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")},
+                             QStringLiteral("2")));
+    player.click(face::middleOf(face::kNextButton));
+    ASSERT_TRUE(waitForReply(bus, {QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")},
+                             QStringLiteral("3")));
+    const std::size_t before = player.audio().size() / 2;
+    playerctl(bus, {QStringLiteral("previous")});
+    EXPECT_TRUE(waitForReply(bus, {QStringLiteral("metadata"), QStringLiteral("xesam:trackNumber")},
+                             QStringLiteral("2")));
+    ASSERT_TRUE(player.waitForAudio(before, 2 * kRate));
+    const Pcm heard = player.audio();
+    const Pcm tail(heard.end() - 2 * 4096, heard.end());
+    EXPECT_TRUE(findFrames(song2, tail, 0, 1024).has_value()) << "not subsong 2";
 }
 
 }  // namespace

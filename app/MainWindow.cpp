@@ -59,6 +59,8 @@ void MainWindow::FormCreate() {
     adoptAuxiliaryWindow(preferences_);
     preferences_.setSongTimeAccess([this] { return player_.songTimer().SongTimeLimit(); },
                                    [this](double days) { player_.setSongTimeLimit(days); });
+    preferences_.setAddOpenedFilesAccess(player_.intake().addsOpenedFiles(),
+                                         [this](bool on) { player_.setAddOpenedFiles(on); });
     createAuxiliary();
     createListenerKeys();
     RegisterFileTypes();

@@ -210,37 +210,43 @@ std::string whyNotAFile(const QByteArray& path) {
     return "not a regular file";
 }
 
-}  // namespace
-
-int handOverToRunningInstance(const QList<QByteArray>& files) {
-    if (files.isEmpty()) return 0;  // a plain second start: the running player stays as it is
-    if (files.size() > 1) {
-        std::fprintf(stderr,
-                     "nebrik: the running player takes one file at a time, and %lld were given; "
-                     "nothing was handed over\n",
-                     static_cast<long long>(files.size()));
-        return kExitOneFileOnly;
-    }
-    if (const std::string why = whyNotAFile(files.first()); !why.empty()) {
-        std::fprintf(stderr, "nebrik: %s: %s; nothing was handed over to the running player\n",
-                     files.first().constData(), why.c_str());
-        return kExitNoSuchFile;
-    }
-    const QByteArray path = handOverPath(files.first());
+// Waits for the running instance's answer, so the next file cannot overtake this one.
+void sendToRunningInstance(const QByteArray& path) {
     const std::optional<QString> endpoint = instanceEndpointPath();
-    if (!endpoint) return 0;
+    if (!endpoint) return;
     const std::string endpointName = QFile::encodeName(*endpoint).toStdString();
     SocketFd socket;
     for (int attempt = 0; attempt < kConnectAttempts && !socket.valid(); ++attempt) {
         socket = connectToLocalPath(endpointName, kAnswerTimeoutMs);
         if (!socket.valid()) QThread::msleep(kConnectRetryMs);
     }
-    if (!socket.valid()) return 0;
+    if (!socket.valid()) return;
     const QByteArray record = handOffRecordFor(path);
-    if (!sendAll(socket.get(), record.constData(), std::size_t(record.size()))) return 0;
+    if (!sendAll(socket.get(), record.constData(), std::size_t(record.size()))) return;
     char answer = 0;
     // The answer only says the file was handled; its absence changes nothing for this start.
     [[maybe_unused]] const ssize_t answered = readRetrying(socket.get(), &answer, 1);
+}
+
+}  // namespace
+
+int handOverToRunningInstance(const QList<QByteArray>& files, bool severalAllowed) {
+    if (files.isEmpty()) return 0;  // a plain second start: the running player stays as it is
+    if (files.size() > 1 && !severalAllowed) {
+        std::fprintf(stderr,
+                     "nebrik: the running player takes one file at a time, and %lld were given; "
+                     "nothing was handed over\n",
+                     static_cast<long long>(files.size()));
+        return kExitOneFileOnly;
+    }
+    for (const QByteArray& file : files) {
+        if (const std::string why = whyNotAFile(file); !why.empty()) {
+            std::fprintf(stderr, "nebrik: %s: %s; nothing was handed over to the running player\n",
+                         file.constData(), why.c_str());
+            return kExitNoSuchFile;
+        }
+    }
+    for (const QByteArray& file : files) sendToRunningInstance(handOverPath(file));
     return 0;
 }
 

@@ -86,8 +86,10 @@ inline constexpr int kExitNoSuchFile = 1;
 
 // The second start's side. Hands the one file (raw bytes, made absolute) to the running instance
 // when it is an existing regular file and waits for the answer; with no file nothing is handed
-// over. Never shows a window; returns the exit code: 0, or one of the above after saying why on
+// over. While files opened from outside join the running player's list (`severalAllowed`),
+// several files are handed over one after another, in order, once every one of them is there.
+// Never shows a window; returns the exit code: 0, or one of the above after saying why on
 // standard error (the running instance is then left as it is).
-int handOverToRunningInstance(const QList<QByteArray>& files);
+int handOverToRunningInstance(const QList<QByteArray>& files, bool severalAllowed = false);
 
 }  // namespace nebrik

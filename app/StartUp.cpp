@@ -68,6 +68,10 @@ void listenForSecondStarts(SingleInstance& instance) {
                  qUtf8Printable(instance.errorString()));
 }
 
+bool addsOpenedFiles() {
+    return ReadSettings(settingsFilePath()).settings.memory.addOpenedFiles.value_or(false);
+}
+
 std::optional<Player::Setup> readPlayerSetup() {
     const SettingsReadResult settings = ReadSettings(settingsFilePath());
     if (!settings.ok()) {

@@ -36,5 +36,9 @@ void listenForSecondStarts(SingleInstance& instance);
 // the default playlist of this run. A file that cannot be read is said on standard error and the
 // defaults apply.
 [[nodiscard]] std::optional<Player::Setup> readPlayerSetup();
+// Whether the settings file says that files opened from outside join the running player's list
+// (a second start then hands all of its files over). Read quietly: the running player has
+// already said what is wrong with the file.
+bool addsOpenedFiles();
 
 }  // namespace nebrik

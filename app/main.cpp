@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return nebrik::answerCommandLine(commandLine);
     nebrik::SingleInstance instance;
     if (instance.hasSafeFolder() && !instance.claim())
-        return nebrik::handOverToRunningInstance(commandLine.files);
+        return nebrik::handOverToRunningInstance(commandLine.files, nebrik::addsOpenedFiles());
 
     nebrik::preferSocketImageTransfer();
     // The analyser box may get an X11 window of its own; the widgets beside it need none.

@@ -45,7 +45,33 @@ void FileIntake::AddToPlaylist(const QByteArray& fileName, bool clearFirst) {
 }
 
 void FileIntake::handOver(const QByteArray& path) {
-    if (isExistingRegularFile(path.constData())) (void)replacePlaylistWith(path);
+    if (!isExistingRegularFile(path.constData())) return;
+    if (addsOpenedFiles_)
+        addHandedOver(path);
+    else
+        (void)replacePlaylistWith(path);
+}
+
+// Several files opened at once arrive one after another: the first plays, the others wait in
+// the list behind it.
+void FileIntake::addHandedOver(const QByteArray& path) {
+    const int firstNew = playlist_.Count();
+    if (isPlaylistName(QByteArrayView(path))) {
+        PlaylistRead read = ReadPlaylist(path);
+        if (!read.ok()) {
+            qWarning("nebrik: %s", qUtf8Printable(read.error));
+            Q_EMIT playlistUnreadable(read.error);
+            return;
+        }
+        playlist_.AddEntries(std::move(read.entries));
+    } else if (!playlist_.AddEntry(path)) {
+        return;
+    }
+    if (controller_.Playing() || playlist_.Count() == firstNew) return;
+    const std::optional<QByteArray> chosen = playlist_.ChooseEntry(false, firstNew);
+    if (!chosen) return;
+    controller_.LoadSong(*chosen);
+    controller_.StartBClick();
 }
 
 // A playlist replaces the list and leaves playback alone; any other file is played at once.

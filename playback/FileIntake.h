@@ -31,8 +31,12 @@ public:
     // The load button: the chosen file is loaded (not started) and appended to the playlist.
     void LoadBFile(const QByteArray& fileName);
     void AddToPlaylist(const QByteArray& fileName, bool clearFirst);
-    // A second start handed `path` over: the playlist is replaced by it.
+    // A second start handed `path` over: the playlist is replaced by it, or, while files opened
+    // from outside join the list, it is added at the end (a playlist's entries are) and plays
+    // when nothing else does.
     void handOver(const QByteArray& path);
+    void setAddsOpenedFiles(bool on) { addsOpenedFiles_ = on; }
+    bool addsOpenedFiles() const { return addsOpenedFiles_; }
     // Files dropped on the main window: "*.sap" added, "*.pla" read, the rest ignored; then the
     // selected playlist entry, if any, is loaded and stands stopped.
     // Dropped folders add every "*.sap" below them, through folderIntake() (off the GUI thread).
@@ -52,12 +56,14 @@ private:
     bool replacePlaylistWith(const QByteArray& path);
     bool replaceListWithPlaylist(const QByteArray& path);
     int topmostSelectedRow() const;
+    void addHandedOver(const QByteArray& path);
 
     PlaybackController& controller_;
     PlaylistModel& playlist_;
     QItemSelectionModel* selection_;
     FolderIntake folders_;
     LastOpenFolder openFolder_;
+    bool addsOpenedFiles_ = false;
 };
 
 }  // namespace nebrik

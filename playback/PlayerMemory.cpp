@@ -15,6 +15,7 @@ constexpr char kWindowKeyPrefix[] = "Window.";
 constexpr char kLastFileKey[] = "LastFile";
 constexpr char kLastEntryKey[] = "LastEntry";
 constexpr char kLastSubsongKey[] = "LastSubsong";
+constexpr char kAddOpenedFilesKey[] = "AddOpenedFiles";
 constexpr const char* kWindowNames[] = {"Main", "Playlist", "Info", "Effects"};
 constexpr int kMaxListItems = 64;
 
@@ -95,6 +96,8 @@ PlayerMemory ReadPlayerMemory(const ProfileFile& file) {
         memory.lastFile = std::move(*lastFile);
     memory.lastEntry = readInt(file, kLastEntryKey, 0, 1 << 30);
     memory.lastSubsong = readInt(file, kLastSubsongKey, 0, 255);
+    if (const std::optional<int> add = readInt(file, kAddOpenedFilesKey, 0, 1))
+        memory.addOpenedFiles = *add == 1;
     return memory;
 }
 
@@ -117,6 +120,7 @@ void WritePlayerMemory(const PlayerMemory& memory, ProfileFile& file) {
         write(kLastFileKey, '"' + *memory.lastFile + '"');  // quoted: blanks at its ends stay
     if (memory.lastEntry) write(kLastEntryKey, std::to_string(*memory.lastEntry));
     if (memory.lastSubsong) write(kLastSubsongKey, std::to_string(*memory.lastSubsong));
+    if (memory.addOpenedFiles) write(kAddOpenedFilesKey, *memory.addOpenedFiles ? "1" : "0");
 }
 
 }  // namespace nebrik

@@ -28,6 +28,8 @@ struct PlayerMemory {
     std::optional<std::string> lastFile;            // the entry that played last
     std::optional<int> lastEntry;                   // its 0-based playlist position
     std::optional<int> lastSubsong;                 // 0-based
+    // Files opened from outside (a second start) join the playlist instead of replacing it.
+    std::optional<bool> addOpenedFiles;
     bool operator==(const PlayerMemory&) const = default;
 };
 

@@ -33,6 +33,7 @@ const QRect kSongLengthRect(16, 72, 280, 17);
 constexpr int kSongTimeGap = 4;  // between the jump box's caption and the song time field
 const QSize kSongTimeSize(44, 19);
 const QRect kSongTimeErrorRect(16, 96, 280, 30);
+const QRect kAddOpenedRect(16, 130, 280, 17);
 constexpr int kTreeIndent = 19;
 constexpr int kControlFontPixels = 11;  // the size of the dialogs' small sans-serif face
 
@@ -150,6 +151,10 @@ void TNebrikConfig::buildPages() {
     cbUseSongLength = checkBox("cbUseSongLength",
                                QStringLiteral("use the song's own length when the file gives one"),
                                kSongLengthRect);
+    cbAddOpenedFiles =
+        checkBox("cbAddOpenedFiles",
+                 QStringLiteral("add files opened from outside to the playlist"), kAddOpenedRect);
+    cbAddOpenedFiles->setEnabled(false);  // until it is told where the option lives
     bindOptionBoxes();
     buildSongTimeField(options);
 
@@ -188,6 +193,15 @@ void TNebrikConfig::buildSongTimeField(QWidget* page) {
     lbSongTimeError->hide();
     connect(edSongTime, &QLineEdit::editingFinished, this, &TNebrikConfig::edSongTimeExit);
 }
+
+void TNebrikConfig::setAddOpenedFilesAccess(bool current, std::function<void(bool)> set) {
+    cbAddOpenedFiles->setChecked(current);
+    cbAddOpenedFiles->setEnabled(static_cast<bool>(set));
+    disconnect(cbAddOpenedFiles, &QCheckBox::toggled, this, nullptr);
+    if (set) connect(cbAddOpenedFiles, &QCheckBox::toggled, this, std::move(set));
+}
+
+bool TNebrikConfig::addOpenedFiles() const { return cbAddOpenedFiles->isChecked(); }
 
 void TNebrikConfig::setSongTimeAccess(std::function<double()> current,
                                       std::function<void(double)> set) {

@@ -51,6 +51,9 @@ public:
     // window opens; an m:ss typed there (Enter, or the focus leaving it) goes to `set` at once,
     // and anything else is refused in place with the reason, the song time left as it was.
     void setSongTimeAccess(std::function<double()> current, std::function<void(double)> set);
+    // "add files opened from outside to the playlist": shows `current`; a tick goes to `set`.
+    void setAddOpenedFilesAccess(bool current, std::function<void(bool)> set);
+    bool addOpenedFiles() const;
 
     CaptionBar* Header = nullptr;
     QAbstractButton* CloseB = nullptr;
@@ -61,6 +64,7 @@ public:
     QCheckBox* cbSilenceDetection = nullptr;
     QCheckBox* cbJumpToNextSong = nullptr;
     QCheckBox* cbUseSongLength = nullptr;
+    QCheckBox* cbAddOpenedFiles = nullptr;
     QLineEdit* edSongTime = nullptr;
     QLabel* lbSongTimeError = nullptr;
 

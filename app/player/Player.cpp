@@ -55,6 +55,7 @@ void Player::applySettings(const std::optional<StoredSettings>& settings) {
     ApplySettings(*settings, options_);
     songTimer_.setSongTimeLimit(settings->songTimeLimit);
     remembered_ = settings->memory;
+    intake_.setAddsOpenedFiles(remembered_.addOpenedFiles.value_or(false));
     writesSettings_ = true;
 }
 
@@ -134,6 +135,11 @@ void Player::marqueeTick() {
 void Player::followSoundDevice() {
     if (audio_.pollDeviceEvents() == audio::AudioLibrary::DeviceChange::Lost)
         qWarning("nebrik: the sound device is gone: %s", audio_.deviceError().c_str());
+}
+
+void Player::setAddOpenedFiles(bool on) {
+    intake_.setAddsOpenedFiles(on);
+    remembered_.addOpenedFiles = on;
 }
 
 // The remembered position first, so a list holding the file twice comes back on the same row.

@@ -78,6 +78,8 @@ public:
     void setMemoryCollector(std::function<void(PlayerMemory&)> collect) {
         collectMemory_ = std::move(collect);
     }
+    // Files opened from outside join the playlist instead of replacing it; kept in the settings.
+    void setAddOpenedFiles(bool on);
     // Start-up without a file: the entry and subsong that played last are loaded, stopped, when
     // the playlist still holds that file.
     void returnToLastPlace();

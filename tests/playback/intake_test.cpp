@@ -88,6 +88,27 @@ TEST_F(IntakeTest, HandOverOfAMissingFileChangesNothing) {
     EXPECT_EQ(entries(), QList<QByteArray>{fixture("mono3.sap")});
 }
 
+// With files opened from outside joining the list: each is added at the end in the order it
+// came (a playlist's entries too), the first plays when nothing did, and a tune that plays goes
+// on while later ones only join.
+TEST_F(IntakeTest, HandedOverFilesJoinTheListWhenThatIsChosen) {
+    intake->setAddsOpenedFiles(true);
+    intake->AddToPlaylist(fixture("nodate.sap"), false);
+    const QByteArray pla = writePlaylist(QStringLiteral("two.pla"), {fixture("demo.sap")});
+    intake->handOver(fixture("stereo.sap"));
+    EXPECT_TRUE(controller->Playing());
+    EXPECT_EQ(controller->song().file, fixture("stereo.sap"));
+    EXPECT_EQ(model.CurrentItem(), 1);
+    const audio::StreamHandle playing = controller->StreamHandle();
+    intake->handOver(fixture("mono3.sap"));
+    intake->handOver(pla);
+    intake->handOver(fixture("no-such.sap"));
+    EXPECT_EQ(entries(), (QList<QByteArray>{fixture("nodate.sap"), fixture("stereo.sap"),
+                                            fixture("mono3.sap"), fixture("demo.sap")}));
+    EXPECT_EQ(controller->StreamHandle(), playing);
+    EXPECT_EQ(controller->song().file, fixture("stereo.sap"));
+}
+
 TEST_F(IntakeTest, LoadButtonAppendsAndStandsStopped) {
     intake->AddToPlaylist(fixture("stereo.sap"), false);
     intake->LoadBFile(fixture("mono3.sap"));

@@ -268,6 +268,7 @@ TEST_F(SettingsFileTest, TheRememberedStateRoundTripsInItsOwnSection) {
     memory.lastFile = " /music/Some Tune.sap ";
     memory.lastEntry = 12;
     memory.lastSubsong = 2;
+    memory.addOpenedFiles = true;
     write(file, "[OPTIONS]\nJumpTonextSong=1\n");
     ASSERT_TRUE(SaveSettings(file, options, std::nullopt, &memory).ok());
     const SettingsReadResult back = ReadSettings(file);

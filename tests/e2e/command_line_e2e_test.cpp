@@ -3,6 +3,8 @@
 // on standard error and fails, and the running player goes on as it was.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include "e2e/AudioMatch.h"
@@ -138,6 +140,44 @@ TEST_F(CommandLineE2E, ASecondStartThatCannotHandOverSaysWhyAndFails) {
     const Pcm tail(heard.end() - 4096 * 2, heard.end());
     EXPECT_TRUE(findFrames(mono3, tail, 0, 1024).has_value()) << "the running player changed";
     EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+// With files opened from outside joining the list, a second start hands all of its files over
+// in order; the running player plays on and its list (saved when it closes) has them at the end.
+TEST_F(CommandLineE2E, ASecondStartHandsSeveralFilesOverWhenTheyJoinTheList) {
+    PlayerEnvironment env;
+    QDir().mkpath(env.path(QStringLiteral("config/nebrik")));
+    {
+        QFile settings(env.path(QStringLiteral("config/nebrik/nebrik.ini")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Nebrik]\nAddOpenedFiles=1\n");
+    }
+    PlayerProcess first(env);
+    ASSERT_TRUE(first.start({tune("mono3.sap")}));
+    ASSERT_FALSE(first.waitForWindow().isEmpty());
+    ASSERT_TRUE(first.waitForAudio(0, kRate / 2));
+
+    const Outcome run = runNebrik(env, {tune("stereo.sap"), tune("demo.sap")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.showedWindow);
+
+    const std::size_t now = first.audio().size() / 2;
+    ASSERT_TRUE(first.waitForAudio(now, kRate));
+    const Pcm heard = first.audio();
+    const Pcm mono3 = renderReference("mono3.sap", 1, double(heard.size() / 2) / kRate + 5.0);
+    const Pcm tail(heard.end() - 4096 * 2, heard.end());
+    EXPECT_TRUE(findFrames(mono3, tail, 0, 1024).has_value()) << "the playing tune changed";
+
+    first.process().terminate();
+    ASSERT_TRUE(first.process().waitForFinished(kWaitMs));
+    QFile list(env.path(QStringLiteral("data/nebrik/Nebrik.pla")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray saved = list.readAll();
+    const qsizetype a = saved.indexOf(QFile::encodeName(tune("mono3.sap")));
+    const qsizetype b = saved.indexOf(QFile::encodeName(tune("stereo.sap")));
+    const qsizetype c = saved.indexOf(QFile::encodeName(tune("demo.sap")));
+    EXPECT_TRUE(a >= 0 && a < b && b < c) << saved.constData();
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ TEST_F(CommandLineE2E, ASecondStartHandsSeveralFilesOverWhenTheyJoinTheList) {
     PlayerProcess first(env);
     ASSERT_TRUE(first.start({tune("mono3.sap")}));
     ASSERT_FALSE(first.waitForWindow().isEmpty());
-    ASSERT_TRUE(first.waitForAudio(0, kRate / 2));
+    // The device writes silence before the tune starts: wait for the tune itself.
+    ASSERT_TRUE(waitUntil([&first] { return firstSoundFrame(first.audio()).has_value(); }));
 
     const Outcome run = runNebrik(env, {tune("stereo.sap"), tune("demo.sap")});
     ASSERT_TRUE(run.finished);

@@ -26,6 +26,13 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The file without the section the player keeps its own memory in (written last, at the end):
+// the rest is the part other versions of the player read and write.
+QByteArray withoutOurSection(const QByteArray& bytes) {
+    const qsizetype ours = bytes.indexOf("[Nebrik]\n");
+    return ours < 0 ? bytes : bytes.left(ours);
+}
+
 QString settingsPath(const PlayerEnvironment& env) {
     return env.path(QStringLiteral("config/nebrik/nebrik.ini"));
 }
@@ -64,7 +71,7 @@ TEST(SettingsE2E, ATerminationWhilePlayingLeavesSettingsAndPlaylistThatReadBack)
     player.process().terminate();
     ASSERT_TRUE(player.process().waitForFinished(kWaitMs));
     EXPECT_EQ(player.process().exitCode(), 0);
-    EXPECT_EQ(readFile(settingsPath(env)),
+    EXPECT_EQ(withoutOurSection(readFile(settingsPath(env))),
               "; kept\n[OPTIONS]\nSongTime=0:30\nJumpTonextSong=1\nSilenceDetection=0\n"
               "UseSongLength=1\n");
     EXPECT_TRUE(
@@ -121,7 +128,9 @@ TEST(SettingsE2E, OptionsSetInThePreferencesWindowAreBackAfterARestart) {
         ASSERT_TRUE(player.process().waitForFinished(kWaitMs));
     }
     const QByteArray ticked = "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=1\nUseSongLength=1\n";
-    ASSERT_EQ(readFile(settingsPath(env)), ticked);
+    ASSERT_EQ(withoutOurSection(readFile(settingsPath(env))), ticked);
+    const QByteArray written = readFile(settingsPath(env));
+    ASSERT_TRUE(written.contains("\n[Nebrik]\n"));
     {
         PlayerProcess player(env);
         ASSERT_TRUE(player.start({}));
@@ -130,7 +139,7 @@ TEST(SettingsE2E, OptionsSetInThePreferencesWindowAreBackAfterARestart) {
         ASSERT_TRUE(player.process().waitForFinished(kWaitMs));
         EXPECT_EQ(player.process().exitCode(), 0);
     }
-    EXPECT_EQ(readFile(settingsPath(env)), ticked);
+    EXPECT_EQ(readFile(settingsPath(env)), written);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(WindowsE2E, AltThreeShowsTheInformationWindowBesideTheMainWindowAndIClose
     EXPECT_EQ(i.x, m.x + kMainWidth);
     EXPECT_EQ(i.y, m.y);
     EXPECT_EQ(i.width, 225);
-    EXPECT_EQ(i.height, 110);
+    EXPECT_EQ(i.height, 125);  // the song's four lines and the subsong's
 
     // The "i" button closes it again.
     clickIn(main, face::middleOf(face::kInfoButton).x(), kCaptionButtonY);

@@ -29,7 +29,7 @@
 //
 // Three buses, summed at the output: one heard on both sides, one left only, one right only,
 // so a mono chip costs one kernel per step, not two. Everything is allocated at construction;
-// addStep() and read() neither allocate nor lock.
+// addStep(), addSteps() and read() neither allocate nor lock.
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +39,12 @@ class PokeyBandLimiter {
 public:
     enum Bus : int { kBoth = 0, kLeft = 1, kRight = 2 };
     static constexpr int kTaps = 32;
+    // Steps are added in blocks of this many elements from an aligned start (see the kernel
+    // table), each spanning kWindow elements.
+    static constexpr int kAlignment = 8;
+    static_assert((kAlignment & (kAlignment - 1)) == 0, "blocks are found by masking");
+    static constexpr int kWindow = kTaps + kAlignment;
+    static constexpr int kKernelRow = 2 * (kAlignment + kTaps);
     static constexpr int kPhaseBits = 10;
     static constexpr int kPhases = 1 << kPhaseBits;
     static constexpr double kCutoffRatio = 20000.0 / 44100.0;  // of the output rate
@@ -55,6 +61,9 @@ public:
     // The level of `bus` changes by `delta` (1.0 = full scale) at machine cycle `cycle`.
     // Cycles must not lie before the frames already read.
     void addStep(std::int64_t cycle, int bus, float delta);
+    // The same as addStep() for each of `count` steps of `bus` (cycles in order), in one call:
+    // a channel that steps many times between other events hands them over together.
+    void addSteps(int bus, const std::int64_t* cycles, const float* deltas, int count);
 
     // Frames complete once the machine has reached `cycle` and not yet read.
     int framesReady(std::int64_t cycle) const;
@@ -69,7 +78,16 @@ public:
     std::int64_t denominator() const { return clockTimesTwo_; }
 
 private:
+    // Where a step lands: the first element it adds to, the kernel's row for its phase and
+    // how far it lies towards the next phase.
+    struct Place {
+        int block;
+        const float* window;
+        float weight;
+    };
+
     static std::int16_t toSample(double level);
+    Place place(std::int64_t cycle);
     void placeSpan(std::int64_t span);
     void readCentre(std::int16_t* stereoOut, int frames);
     void readStereo(std::int16_t* stereoOut, int frames);
@@ -89,9 +107,10 @@ private:
     std::uint64_t spanFraction_ = 0;
     int used_ = 0;  // elements from 0 that may hold non-zero values
     std::vector<float> buses_[3];
+    float* bus_[3] = {};  // where each bus starts in its vector, aligned to kAlignment floats
     bool busUsed_[3] = {false, false, false};  // which buses have had a step since reset
     double highPassed_[2] = {0.0, 0.0};        // the output stage's last left and right
-    const float* kernel_;  // per phase: kTaps taps, then kTaps slopes to the next phase
+    const float* kernel_;  // per phase: zeros, kTaps taps, zeros, kTaps slopes (kKernelRow)
 };
 
 }  // namespace nebrik::atari

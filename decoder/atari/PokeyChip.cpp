@@ -26,10 +26,7 @@ constexpr std::int64_t kPoly5Length = PokeyPolynomials::length(PokeyPolynomials:
 
 PokeyChip::PokeyChip() : polys_(PokeyPolynomials::instance()), levels_(PokeyMixing::levels()) {}
 
-void PokeyChip::connect(PokeyBandLimiter* output, int bus) {
-    output_ = output;
-    bus_ = bus;
-}
+void PokeyChip::connect(PokeyBandLimiter* output, int bus) { steps_.connect(output, bus); }
 
 void PokeyChip::reset(std::int64_t cycle) {
     audf_.fill(0);
@@ -120,48 +117,49 @@ std::uint8_t PokeyChip::noiseBit(std::uint8_t audc, std::int64_t cycle) const {
     return polys_.bit((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17, polySteps(cycle));
 }
 
-bool PokeyChip::clockOutput(int unit, std::int64_t cycle) {
+// Without a branch on the bits: with the 5-bit gate or noise they are random, and a
+// mispredicted branch cost more than looking both bits up.
+void PokeyChip::clockOutput(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     const std::uint8_t audc = audc_[u];
-    if (!(audc & kNoPoly5Gate) && !poly5(cycle)) return false;
-    const bool before = flipFlop_[u];
-    if (audc & kPureTone) {
-        flipFlop_[u] = !before;
-    } else {
-        flipFlop_[u] = noiseBit(audc, cycle) != 0;
-    }
-    return flipFlop_[u] != before;
+    const unsigned before = flipFlop_[u] ? 1u : 0u;
+    const unsigned clocked = ((audc & kNoPoly5Gate) ? 1u : 0u) | poly5(cycle);
+    const unsigned pure = 0u - ((audc & kPureTone) ? 1u : 0u);  // all ones for a pure tone
+    const unsigned candidate = ((before ^ 1u) & pure) | (noiseBit(audc, cycle) & ~pure);
+    const unsigned after = before ^ ((candidate ^ before) & clocked);
+    flipFlop_[u] = after != 0;
 }
 
 // --- running -------------------------------------------------------------------------------
 
 void PokeyChip::advance(std::int64_t cycle) {
     for (;;) {
-        // The next underflow, and the one after it of any other divider (or `cycle`).
+        // The next underflow, and the one after it of any other divider (or `cycle`), without
+        // a branch on the order (two channels at close rates make it random).
         int unit = -1;
         std::int64_t first = cycle;
         std::int64_t second = cycle;
+        const auto consider = [&](int u) {
+            const auto i = static_cast<std::size_t>(u);
+            const std::int64_t next = idle_[i] ? kNever : next_[i];
+            second = std::min(second, std::max(first, next));
+            unit = next < first ? u : unit;
+            first = std::min(first, next);
+        };
         // Channels 3 and 4 first: at a tick they share with 1 and 2, the latches take the
         // outputs from before the tick, as flip-flops clocked by one edge do.
-        for (const int u : {2, 3, 0, 1}) {
-            const auto i = static_cast<std::size_t>(u);
-            if (idle_[i]) continue;
-            const std::int64_t next = next_[i];
-            if (next < first) {
-                second = first;
-                first = next;
-                unit = u;
-            } else if (next < second) {
-                second = next;
-            }
-        }
-        if (unit < 0) return;
+        consider(2);
+        consider(3);
+        consider(0);
+        consider(1);
+        if (unit < 0) break;
         if (second - first > reload_[static_cast<std::size_t>(unit)] && runsAlone(unit)) {
             runAlone(unit, second);
         } else {
             underflow(unit, first);
         }
     }
+    steps_.flush();
 }
 
 // A divider whose underflows change nothing but its own channel's output: no high-pass latch
@@ -201,13 +199,16 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
     const float rise = levels_[static_cast<std::size_t>(others) + volume] -
                        levels_[static_cast<std::size_t>(others)];
 
-    const bool heard = !volumeOnly && volume != 0 && output_ != nullptr;
+    // A channel not heard runs for its state alone: steps of no height.
+    const float height = (!volumeOnly && volume != 0) ? rise : 0.0f;
+    // The step an output of 1 or 0 makes, by the output xor the latch.
+    const float stepTo[2] = {inverted ? height : -height, inverted ? -height : height};
     std::int64_t last = cycle;
     if ((audc & kNoPoly5Gate) && (audc & kPureTone)) {
         // A square: every underflow turns the output over.
         for (; cycle < until; cycle += period) {
             flipFlop = !flipFlop;
-            if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
+            steps_.add(cycle, stepTo[flipFlop ? 1 : 0], height != 0.0f);
             last = cycle;
         }
     } else {
@@ -219,28 +220,30 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
         const std::uint64_t noiseLength = PokeyPolynomials::length(noiseKind);
         constexpr std::uint64_t poly5Length = PokeyPolynomials::length(Kind::Poly5);
         // Held in initialisation, the counters do not move.
-        const std::uint64_t steps = polySteps(cycle);
+        const std::uint64_t counted = polySteps(cycle);
         const auto stride = static_cast<std::uint64_t>(initialising_ ? 0 : period);
-        std::uint64_t noiseAt = PokeyPolynomials::index(noiseKind, steps);
-        std::uint64_t poly5At = PokeyPolynomials::index(Kind::Poly5, steps);
+        std::uint64_t noiseAt = PokeyPolynomials::index(noiseKind, counted);
+        std::uint64_t poly5At = PokeyPolynomials::index(Kind::Poly5, counted);
         const std::uint64_t noiseStride = PokeyPolynomials::index(noiseKind, stride);
         const std::uint64_t poly5Stride = PokeyPolynomials::index(Kind::Poly5, stride);
-        const bool gated = !(audc & kNoPoly5Gate);
-        const bool pure = (audc & kPureTone) != 0;
+        // As bits (the sequences hold 0 and 1): an ungated channel is clocked on every
+        // underflow; a pure tone turns over, else it takes the noise bit.
+        const unsigned ungated = (audc & kNoPoly5Gate) ? 1u : 0u;
+        const unsigned pure = (audc & kPureTone) ? 1u : 0u;
+        unsigned bit = flipFlop ? 1u : 0u;
         for (; cycle < until; cycle += period) {
-            if (!gated || poly5[poly5At]) {
-                const bool next = pure ? !flipFlop : noise[noiseAt] != 0;
-                if (next != flipFlop) {
-                    flipFlop = next;
-                    if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
-                }
-            }
+            const unsigned clocked = ungated | poly5[poly5At];
+            const unsigned candidate = pure ? bit ^ 1u : noise[noiseAt];
+            const unsigned next = bit ^ ((candidate ^ bit) & clocked);
+            steps_.add(cycle, stepTo[next], (next != bit) & (height != 0.0f));
+            bit = next;
             last = cycle;
             noiseAt += noiseStride;
             if (noiseAt >= noiseLength) noiseAt -= noiseLength;
             poly5At += poly5Stride;
             if (poly5At >= poly5Length) poly5At -= poly5Length;
         }
+        flipFlop = bit != 0;
     }
     flipFlop_[u] = flipFlop;
     next_[u] = cycle;
@@ -259,17 +262,16 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
 void PokeyChip::underflow(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     next_[u] = cycle + reload_[u];
-    // Whether anything heard moved: the level is summed again only then.
-    bool moved = clockOutput(unit, cycle);
+    clockOutput(unit, cycle);
     // A latch takes its channel's output as it stood before this cycle: an underflow of that
     // channel at the same tick comes after it (see advance()).
     if (unit == 2 || (unit == 3 && joined34())) {
         catchUp(0, cycle);
-        moved |= takeLatch(0, (audctl_ & kAudctlHighPass1By3) != 0);
+        highPassLatch_[0] = flipFlop_[0];
     }
     if (unit == 3) {
         catchUp(1, cycle);
-        moved |= takeLatch(1, (audctl_ & kAudctlHighPass2By4) != 0);
+        highPassLatch_[1] = flipFlop_[1];
     }
     // The reload changes no output; a channel 1 brought up to date here is not heard, or it
     // would have been stepped.
@@ -277,15 +279,9 @@ void PokeyChip::underflow(int unit, std::int64_t cycle) {
         catchUp(0, cycle + 1);
         schedule(0, cycle, periodTicks(0));
     }
-    if (moved) updateLevel(cycle);
-}
-
-// The latch of `channel` (0 or 1) takes its output; true if that changes what is heard.
-bool PokeyChip::takeLatch(int channel, bool filtered) {
-    const auto c = static_cast<std::size_t>(channel);
-    const bool changed = highPassLatch_[c] != flipFlop_[c];
-    highPassLatch_[c] = flipFlop_[c];
-    return changed && filtered;
+    // Summed again whether or not anything moved: a branch on that would be as random as the
+    // bits, and a sum that stays makes no step.
+    updateLevel(cycle);
 }
 
 // Brings an unstepped divider up to `cycle`: its underflows before it are counted at once and
@@ -392,6 +388,7 @@ void PokeyChip::write(std::int64_t cycle, std::uint8_t reg, std::uint8_t value) 
     updateReloads();
     updateIdle();
     updateLevel(cycle);
+    steps_.flush();
 }
 
 void PokeyChip::updateReloads() {
@@ -485,11 +482,10 @@ void PokeyChip::updateLevel(std::int64_t cycle) {
     const unsigned sum = gatedVolume(audc_[0], bit0) + gatedVolume(audc_[1], bit1) +
                          gatedVolume(audc_[2], bit2) + gatedVolume(audc_[3], bit3);
     const int newSum = static_cast<int>(sum);
-    if (newSum == volumeSum_) return;
     const float delta =
         levels_[static_cast<std::size_t>(newSum)] - levels_[static_cast<std::size_t>(volumeSum_)];
+    steps_.add(cycle, delta, newSum != volumeSum_);
     volumeSum_ = newSum;
-    if (output_ != nullptr) output_->addStep(cycle, bus_, delta);
 }
 
 }  // namespace nebrik::atari

@@ -38,6 +38,7 @@
 #include "decoder/atari/PokeyBandLimiter.h"
 #include "decoder/atari/PokeyMixing.h"
 #include "decoder/atari/PokeyPolynomials.h"
+#include "decoder/atari/PokeyStepBatch.h"
 #include "decoder/atari/PokeyTiming.h"
 
 namespace nebrik::atari {
@@ -85,9 +86,8 @@ private:
     std::uint64_t polySteps(std::int64_t cycle) const;
     std::uint8_t poly5(std::int64_t cycle) const;
     std::uint8_t noiseBit(std::uint8_t audc, std::int64_t cycle) const;
-    // Clocks the output flip-flop of `unit`; true if it changed.
-    bool clockOutput(int unit, std::int64_t cycle);
-    bool takeLatch(int channel, bool filtered);
+    // Clocks the output flip-flop of `unit`.
+    void clockOutput(int unit, std::int64_t cycle);
 
     void underflow(int unit, std::int64_t cycle);
     bool runsAlone(int unit) const;
@@ -106,8 +106,9 @@ private:
 
     const PokeyPolynomials& polys_;
     PokeyMixing::Levels levels_;
-    PokeyBandLimiter* output_ = nullptr;
-    int bus_ = PokeyBandLimiter::kBoth;
+    // Steps not yet in the output: every public call that makes some flushes them before it
+    // returns.
+    PokeyStepBatch steps_;
 
     pokey::Audf audf_{};
     std::array<std::uint8_t, 4> audc_{};

@@ -4,7 +4,7 @@
 # ones instead of letting a build or a test fail on them later.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgme-dev libsdl2-dev libfftw3-dev
-          libsimpleini-dev cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
+          cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
           x11-apps x11-utils fonts-terminus-otb shared-mime-info desktop-file-utils
           dbus-daemon playerctl trayer openbox xdg-utils libfile-mimeinfo-perl clang-format
           clang libclang-rt-14-dev appstream dpkg-dev lintian)

@@ -73,9 +73,11 @@ void MainWindow::FormCreate() {
     HideStartupBalloon();
 }
 
-// Written at every start, so a moved program is found again; the files are written beside the
-// start-up rather than in its way, and a failure is shown when it is known.
+// Written at every start, so a moved program is found again, unless an installed package has
+// registered the player already or the user removed the registration; the files are written
+// beside the start-up rather than in its way, and a failure is shown when it is known.
 void MainWindow::RegisterFileTypes() {
+    if (!RegistersAtStart()) return;
     fileTypes_ = std::make_unique<FileTypesRegistration>();
     fileTypes_->start([this](const FileTypesResult& registered) {
         if (!registered.ok()) reportError(registered.error);

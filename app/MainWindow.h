@@ -15,6 +15,7 @@
 #include "display/PlayerFace.h"
 #include "effects/EffectControls.h"
 #include "playlist/window/PlaylistWindow.h"
+#include "windows/FileTypesAtStart.h"
 #include "windows/FileTypesRegistration.h"
 #include "windows/MainMenu.h"
 #include "windows/PreferencesWindow.h"

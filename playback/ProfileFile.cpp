@@ -154,4 +154,18 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
                   Line{entry, newline_});
 }
 
+void ProfileFile::removeKey(std::string_view section, std::string_view key) {
+    const std::optional<SectionSpan> span = findSection(section);
+    if (!span) return;
+    const std::optional<std::size_t> line = findKey(*span, key);
+    if (!line) return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+}
+
+void ProfileFile::removeSectionWhenBare(std::string_view section) {
+    const std::optional<SectionSpan> span = findSection(section);
+    if (!span || sectionEnd(span->header) != span->header + 1) return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header));
+}
+
 }  // namespace nebrik

@@ -25,6 +25,11 @@ public:
     // Sets `key` to `value`: the key's line is rewritten as key=value, or a new line is added
     // after the section's last key; a missing section is added at the end of the file.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the line of `key` from the first section called `section`, when it is there.
+    void removeKey(std::string_view section, std::string_view key);
+    // Removes the first section called `section` when nothing follows its header line: no key,
+    // no comment, no blank line. Undoes what writeString did when it added the section.
+    void removeSectionWhenBare(std::string_view section);
 
     std::string bytes() const;
 

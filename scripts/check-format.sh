@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check-format.sh: fails, listing them, when C++ files of the tree are not formatted as
-# .clang-format says. Fix with: clang-format -i FILE...
+# .clang-format says (fix with: clang-format -i FILE...), or when source files do not name their
+# licence in their first line (fix with: scripts/add-spdx.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,4 +29,5 @@ if ((status != 0)); then
   echo "clang-format failed" >&2
   exit 1
 fi
-echo "${#files[@]} files formatted"
+"$root/scripts/add-spdx.sh" --check
+echo "${#files[@]} files formatted, every source file names its licence"

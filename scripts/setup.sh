@@ -4,10 +4,10 @@
 # ones instead of letting a build or a test fail on them later.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgme-dev libsdl2-dev libfftw3-dev
-          libsimpleini-dev cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
+          cc65 googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
           x11-apps x11-utils fonts-terminus-otb shared-mime-info desktop-file-utils
           dbus-daemon playerctl trayer openbox xdg-utils libfile-mimeinfo-perl clang-format
-          clang libclang-rt-14-dev appstream dpkg-dev lintian)
+          clang libclang-rt-14-dev appstream dpkg-dev lintian scdoc debhelper fakeroot devscripts)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -24,7 +24,8 @@ fi
 # it only where it is installed.
 programs=(cmake ninja g++ clang clang++ pkg-config ca65 ld65 clang-format xvfb-run Xvfb xauth
           xdotool xprop xwininfo xwd xdpyinfo xmessage openbox dbus-daemon playerctl trayer
-          update-mime-database desktop-file-validate appstreamcli xdg-mime dpkg-shlibdeps lintian)
+          update-mime-database desktop-file-validate appstreamcli xdg-mime dpkg-shlibdeps lintian
+          scdoc dpkg-buildpackage dh fakeroot hardening-check)
 absent=()
 for program in "${programs[@]}"; do
   command -v "$program" >/dev/null 2>&1 || absent+=("$program")

@@ -12,6 +12,7 @@
 
 #include "core/AtomicFile.h"
 #include "playback/ProfileFile.h"
+#include "windows/FileTypesRemoval.h"
 
 namespace nebrik {
 namespace {
@@ -141,15 +142,19 @@ void refreshCacheInBackground(const QString& tool, const QStringList& arguments)
 
 }  // namespace
 
-void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh) {
+void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh, unsigned caches) {
     if (refresh == CacheRefresh::Skip) return;
-    const QList<std::pair<QString, QStringList>> tools = {
-        {QStringLiteral("update-mime-database"), {folders.dataHome + QStringLiteral("/mime")}},
-        {QStringLiteral("update-desktop-database"),
-         {QStringLiteral("-q"), folders.dataHome + QStringLiteral("/applications")}},
-        {QStringLiteral("gtk-update-icon-cache"),
-         {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-f"),
-          folders.dataHome + QStringLiteral("/icons/hicolor")}}};
+    QList<std::pair<QString, QStringList>> tools;
+    if (caches & kMimeDatabase)
+        tools.append(
+            {QStringLiteral("update-mime-database"), {folders.dataHome + QStringLiteral("/mime")}});
+    if (caches & kDesktopDatabase)
+        tools.append({QStringLiteral("update-desktop-database"),
+                      {QStringLiteral("-q"), folders.dataHome + QStringLiteral("/applications")}});
+    if (caches & kIconCache)
+        tools.append({QStringLiteral("gtk-update-icon-cache"),
+                      {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-f"),
+                       folders.dataHome + QStringLiteral("/icons/hicolor")}});
     if (refresh == CacheRefresh::Wait) {
         for (const auto& [tool, arguments] : tools) refreshCache(tool, arguments);
         return;
@@ -204,10 +209,20 @@ QString desktopEntryFor(const QString& executable) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QStringList registeredIconPaths() {
+    const QString source = fromLatin1(kIconSource);
+    QStringList paths;
+    QDirIterator icons(source, QDir::Files, QDirIterator::Subdirectories);
+    while (icons.hasNext()) paths.append(icons.next().mid(source.size() + 1));
+    paths.sort();
+    return paths;
+}
+
 FileTypesResult RegisterFileTypes(const QString& executable, const FileTypeFolders& folders,
                                   CacheRefresh refresh) {
     if (folders.dataHome.isEmpty() || folders.configHome.isEmpty())
         return failure(QStringLiteral("No folder for user data or settings is known"));
+    if (FileTypesResult kept = KeepStateBeforeRegistration(folders); !kept.ok()) return kept;
     for (const auto& step : {installMimePackage, installIcons}) {
         if (FileTypesResult done = step(folders); !done.ok()) return done;
     }

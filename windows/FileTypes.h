@@ -4,6 +4,7 @@
 // and the default-application entries; the caches are refreshed when their tools exist. GUI
 // thread only.
 #include <QString>
+#include <QStringList>
 
 namespace nebrik {
 
@@ -30,16 +31,32 @@ struct FileTypesResult {
 // not at all, for a caller that writes off the GUI thread and refreshes them afterwards.
 enum class CacheRefresh { Wait, InBackground, Skip };
 
+// The desktop's caches of a registration: the MIME database, the desktop entries' MIME cache
+// and the icon theme's cache. Flags, to refresh some of them.
+enum FileTypeCache : unsigned {
+    kMimeDatabase = 1u,
+    kDesktopDatabase = 2u,
+    kIconCache = 4u,
+    kEveryCache = 7u
+};
+
 // Writes every piece for `executable` (the player's absolute path); stops at the first piece that
 // cannot be written, leaving the ones before it in place. Writing twice gives the same files.
+// The first registration also keeps what it found (FileTypesRemoval.h), so it can be undone.
 [[nodiscard]] FileTypesResult RegisterFileTypes(const QString& executable,
                                                 const FileTypeFolders& folders,
                                                 CacheRefresh refresh = CacheRefresh::Wait);
 // The same for this program, in the user's folders, with the caches refreshed in the background.
 [[nodiscard]] FileTypesResult RegisterFileTypes();
 
-// Refreshes the desktop's caches of the registration in `folders`, as `refresh` says.
-void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh);
+// Refreshes the desktop's caches of the registration in `folders` (those of `caches`), as
+// `refresh` says.
+void RefreshFileTypeCaches(const FileTypeFolders& folders, CacheRefresh refresh,
+                           unsigned caches = kEveryCache);
+
+// The icons a registration copies, as paths below the icon theme's folder, such as
+// "48x48/apps/nebrik.png".
+QStringList registeredIconPaths();
 
 // An Exec= program field: quoted when the path holds blanks or characters the desktop entry
 // rules reserve, and with "%" doubled.

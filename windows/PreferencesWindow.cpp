@@ -17,6 +17,8 @@
 #include "display/CaptionBar.h"
 #include "display/WindowFrame.h"
 #include "playback/Settings.h"
+#include "windows/FileTypesAtStart.h"
+#include "windows/FileTypesRemoval.h"
 
 namespace nebrik {
 namespace {
@@ -27,6 +29,8 @@ const QRect kTreeRect(8, 24, 121, 249);
 const QRect kCloseButtonRect(8, 280, 121, 25);
 const QRect kPagesRect(136, 24, 302, 281);
 const QRect kRegisterRect(16, 24, 161, 41);
+constexpr int kUnregisterGap = 8;     // between the register and the remove button
+constexpr int kUnregisterWidth = 75;  // as wide as the dialogs' other small buttons
 const QRect kSilenceRect(16, 24, 177, 17);
 const QRect kJumpRect(16, 48, 137, 17);
 const QRect kSongLengthRect(16, 72, 280, 17);
@@ -47,12 +51,21 @@ QRect fitted(const QWidget* control, const QRect& designed) {
     return {designed.topLeft(), QSize(std::min(wanted, room), designed.height())};
 }
 
+// Registers or removes the file types for this program's user; the choice also holds for the
+// registration at start from then on.
+FileTypesResult setUsersFileTypes(bool registered) {
+    const FileTypesResult done = registered ? RegisterFileTypes() : UnregisterFileTypes();
+    if (!done.ok()) return done;
+    return WriteRegisterAtStart(settingsFilePath(), registered);
+}
+
 }  // namespace
 
 TNebrikConfig::TNebrikConfig(PlayerOptions& options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       options_(options),
-      registerFileTypes_([] { return RegisterFileTypes(); }) {
+      registerFileTypes_([] { return setUsersFileTypes(true); }),
+      unregisterFileTypes_([] { return setUsersFileTypes(false); }) {
     setObjectName(QStringLiteral("TNebrikConfig"));
     FormCreate();
 }
@@ -136,6 +149,13 @@ void TNebrikConfig::buildPages() {
     btnRegister->setObjectName(QStringLiteral("btnRegister"));
     btnRegister->setGeometry(fitted(btnRegister, kRegisterRect));
     connect(btnRegister, &QPushButton::clicked, this, &TNebrikConfig::btnRegisterClick);
+    btnUnregister = new QPushButton(QStringLiteral("Remove"), fileTypes);
+    btnUnregister->setObjectName(QStringLiteral("btnUnregister"));
+    const QRect registered = btnRegister->geometry();
+    btnUnregister->setGeometry(
+        fitted(btnUnregister, QRect(registered.right() + 1 + kUnregisterGap, registered.top(),
+                                    kUnregisterWidth, registered.height())));
+    connect(btnUnregister, &QPushButton::clicked, this, &TNebrikConfig::btnUnregisterClick);
 
     QGroupBox* options = addPage("Options", QStringLiteral(" Options "));
     const auto checkBox = [options](const char* name, const QString& caption, const QRect& at) {
@@ -237,9 +257,13 @@ void TNebrikConfig::tvConfigChange(QTreeWidgetItem* node) {
 void TNebrikConfig::tvConfigCollapsing(QTreeWidgetItem* node) { tvConfig->expandItem(node); }
 
 // Nothing reports success: the window stays as it is. A failure names the piece that could not
-// be written; the pieces written before it stay.
-void TNebrikConfig::btnRegisterClick() {
-    const FileTypesResult result = registerFileTypes_();
+// be written (or removed); the pieces done before it stay so.
+void TNebrikConfig::btnRegisterClick() { runFileTypesAction(registerFileTypes_); }
+
+void TNebrikConfig::btnUnregisterClick() { runFileTypesAction(unregisterFileTypes_); }
+
+void TNebrikConfig::runFileTypesAction(const std::function<FileTypesResult()>& action) {
+    const FileTypesResult result = action();
     if (!result.ok()) QMessageBox::critical(this, applicationTitle(), result.error);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The preferences window: the option check boxes, which show the player's options and set them
-// as they are clicked, and the button that registers the file types. Created hidden at start-up
-// and only ever hidden again. GUI thread only.
+// as they are clicked, and the buttons that register the file types and remove them again. Created
+// hidden at start-up and only ever hidden again. GUI thread only.
 #include <QWidget>
 #include <functional>
 
@@ -34,9 +34,15 @@ public:
 
     // Shows the window without blocking the others, or brings it forward when it is shown.
     void showAndRaise();
-    // What the register button runs; by default RegisterFileTypes() for this program.
+    // What the register button runs; by default RegisterFileTypes() for this program, after
+    // which it registers at every start again.
     void setRegisterFileTypes(std::function<FileTypesResult()> action) {
         registerFileTypes_ = std::move(action);
+    }
+    // What the remove button runs; by default UnregisterFileTypes() for this program, after
+    // which it no longer registers at start.
+    void setUnregisterFileTypes(std::function<FileTypesResult()> action) {
+        unregisterFileTypes_ = std::move(action);
     }
 
     // What the boxes show; setting one ticks its box, which sets the option.
@@ -61,6 +67,7 @@ public:
     QPushButton* Button1 = nullptr;
     QStackedWidget* nb = nullptr;
     QPushButton* btnRegister = nullptr;
+    QPushButton* btnUnregister = nullptr;
     QCheckBox* cbSilenceDetection = nullptr;
     QCheckBox* cbJumpToNextSong = nullptr;
     QCheckBox* cbUseSongLength = nullptr;
@@ -83,12 +90,15 @@ private:
     void CloseBClick() { hide(); }
     void Button1Click() { hide(); }
     void btnRegisterClick();
+    void btnUnregisterClick();
+    void runFileTypesAction(const std::function<FileTypesResult()>& action);
     void buildSongTimeField(QWidget* page);
     void showSongTime();
     void edSongTimeExit();
 
     PlayerOptions& options_;
     std::function<FileTypesResult()> registerFileTypes_;
+    std::function<FileTypesResult()> unregisterFileTypes_;
     std::function<double()> currentSongTime_;
     std::function<void(double)> setSongTime_;
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -380,6 +381,51 @@ TEST(ProfileFileTest, ValuesAreTrimmedUnquotedAndCut) {
     EXPECT_EQ(file.readString("T", "A"), std::nullopt);
     EXPECT_EQ(file.bytes(), "[S]\nA=  x y  \nB=\"q\"\nC='r'\nD=\"s\nE=" + std::string(3000, 'v') +
                                 "\n;F=1\n=G\n");
+}
+
+// Removing a key takes its line only; a section goes only when nothing but its header is left,
+// so a write that added a section and its key is undone byte for byte.
+TEST(ProfileFileTest, RemovingKeysAndBareSectionsTouchesNothingElse) {
+    struct Case {
+        const char* name;
+        const char* before;
+        std::function<void(ProfileFile&)> edit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a key among others", "[S]\r\nA=1\r\nB=2\r\n",
+         [](ProfileFile& f) { f.removeKey("s", "a"); }, "[S]\r\nB=2\r\n"},
+        {"a missing key or section", "[S]\nA=1\n",
+         [](ProfileFile& f) {
+             f.removeKey("S", "B");
+             f.removeKey("T", "A");
+         },
+         "[S]\nA=1\n"},
+        {"a key of the second section of that name stays", "[S]\n[T]\n[S]\nA=1\n",
+         [](ProfileFile& f) { f.removeKey("S", "A"); }, "[S]\n[T]\n[S]\nA=1\n"},
+        {"an added section and key undone", "; top\n[S]\nA=1\n",
+         [](ProfileFile& f) {
+             f.writeString("T", "B", "2");
+             f.removeKey("T", "B");
+             f.removeSectionWhenBare("T");
+         },
+         "; top\n[S]\nA=1\n"},
+        {"a section with a comment or a blank line stays", "[S]\n; note\n[T]\n\n[U]\n",
+         [](ProfileFile& f) {
+             f.removeSectionWhenBare("S");
+             f.removeSectionWhenBare("T");
+             f.removeSectionWhenBare("U");
+         },
+         "[S]\n; note\n[T]\n\n"},
+        {"a section with keys stays", "[S]\nA=1\n",
+         [](ProfileFile& f) { f.removeSectionWhenBare("S"); }, "[S]\nA=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileFile file(c.before);
+        c.edit(file);
+        EXPECT_EQ(file.bytes(), c.after);
+    }
 }
 
 }  // namespace

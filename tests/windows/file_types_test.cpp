@@ -52,13 +52,17 @@ protected:
         executable = home.filePath(QStringLiteral("bin dir/nebrik"));
     }
     // A tool of the desktop run with this home; its output, or nothing when it is missing.
-    std::optional<QString> tool(const QString& name, const QStringList& arguments) const {
+    // `dataHome` and `dataDirs` stand for $XDG_DATA_HOME and $XDG_DATA_DIRS when given.
+    std::optional<QString> tool(const QString& name, const QStringList& arguments,
+                                const QString& dataHome = {}, const QString& dataDirs = {}) const {
         const QString program = QStandardPaths::findExecutable(name);
         if (program.isEmpty()) return std::nullopt;
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), folders.dataHome);
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   dataHome.isEmpty() ? folders.dataHome : dataHome);
+        if (!dataDirs.isEmpty()) env.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.configHome);
         env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
         process.setProcessEnvironment(env);
@@ -77,7 +81,7 @@ TEST_F(RegistrationTest, WritesThePackageTheEntryTheIconsAndTheDefaults) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     const QByteArray package =
         readAll(folders.dataHome + QStringLiteral("/mime/packages/nebrik.xml"));
-    EXPECT_TRUE(package.contains("<glob pattern=\"*.sap\" weight=\"60\"/>"));
+    EXPECT_TRUE(package.contains("<glob pattern=\"*.sap\" weight=\"40\"/>"));
     EXPECT_TRUE(package.contains("value=\"SAP\\r\\n\""));
     const QString entry = QString::fromUtf8(
         readAll(folders.dataHome + QStringLiteral("/applications/nebrik.desktop")));
@@ -151,42 +155,114 @@ TEST_F(RegistrationTest, TheDesktopEntryPassesTheValidator) {
     }
 }
 
-// Debian already names *.sap and *.pla; for files of ours the desktop's tools must name ours.
-TEST_F(RegistrationTest, TheDesktopToolsNameOurTypesAndThePlayer) {
-    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
-    const QString sap = home.filePath(QStringLiteral("tune.sap"));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(test::tunePath("mono3.sap").string()), sap));
-    const QString playlist = home.filePath(QStringLiteral("list.pla"));
-    QFile pla(playlist);
-    ASSERT_TRUE(pla.open(QIODevice::WriteOnly));
-    pla.write("tune.sap|\r\n");
-    pla.close();
-    struct Case {
-        QString file;
-        QString type;
+// The files the desktop's tools must tell apart by name and content: a real SAP tune and one of
+// our playlists, and what Debian's own database names *.sap and *.pla: a Thomson floppy disk
+// image (a version byte, the archiver's signature, then sectors of 4 header bytes, 256 data
+// bytes and a CRC) and an iRiver playlist (a big-endian entry count, its signature, and 512-byte
+// records of UTF-16BE paths).
+struct NamedFile {
+    const char* name;
+    QByteArray bytes;
+    const char* type;
+};
+
+QByteArray thomsonDiskImage() {
+    QByteArray image("\x01SYSTEME D'ARCHIVAGE PUKALL S.A.P. (c) Alexandre PUKALL Avril 1998");
+    image += QByteArray("\x00\x00\x00\x01", 4) + QByteArray(256, '\x56') + QByteArray(2, '\0');
+    return image;
+}
+
+QByteArray iriverPlaylist() {
+    QByteArray list = QByteArray("\x00\x00\x00\x01", 4) + "iriver UMS PLA";
+    list += QByteArray(512 - list.size(), '\0');
+    QByteArray entry("\x00\x1a", 2);
+    for (const char c : QByteArray("\\Music\\song.mp3")) entry += QByteArray(1, '\0') + c;
+    return list + entry + QByteArray(512 - entry.size(), '\0');
+}
+
+QByteArray readSample(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Debian already names *.sap and *.pla; the desktop's tools must name files of ours ours and
+// leave the others theirs, with our types registered for the user or installed system-wide.
+TEST_F(RegistrationTest, TheDesktopToolsTellOurFilesFromOthersOfTheSameName) {
+    const QString systemPackages = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
+    if (!QFile::exists(systemPackages)) GTEST_SKIP() << "shared-mime-info is not installed";
+    QByteArray tune;
+    if (test::haveSamples())
+        tune = readSample(QString::fromStdString((test::samplesDir() / "Bells.sap").string()));
+    if (tune.isEmpty())
+        tune = readSample(QString::fromStdString(test::tunePath("mono3.sap").string()));
+    ASSERT_TRUE(tune.startsWith("SAP\r\n"));
+    const NamedFile files[] = {
+        {"tune.sap", tune, kSapMimeType},
+        {"list.pla", "tune.sap|\r\nOther.SAP|1\r\n", kPlaylistMimeType},
+        {"disk.sap", thomsonDiskImage(), "application/x-thomson-sap-image"},
+        {"iriver.pla", iriverPlaylist(), "audio/x-iriver-pla"},
     };
-    const Case cases[] = {{sap, QLatin1String(kSapMimeType)},
-                          {playlist, QLatin1String(kPlaylistMimeType)}};
+    for (const NamedFile& file : files) {
+        QFile out(home.filePath(QLatin1String(file.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+    }
+    // Installed system-wide: Debian's types and ours in one database of a system data folder.
+    const QString system = home.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/mime/packages")));
+    ASSERT_TRUE(
+        QFile::copy(systemPackages, system + QStringLiteral("/mime/packages/freedesktop.org.xml")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NEBRIK_SOURCE_DIR "/resources/desktop/nebrik-mime.xml"),
+                            system + QStringLiteral("/mime/packages/nebrik.xml")));
+    if (!tool(QStringLiteral("update-mime-database"), {system + QStringLiteral("/mime")}))
+        GTEST_SKIP() << "update-mime-database is not installed";
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+
+    struct Layout {
+        const char* name;
+        QString dataHome;
+        QString dataDirs;
+    };
+    const Layout layouts[] = {
+        {"registered for the user", folders.dataHome, QStringLiteral("/usr/share")},
+        {"installed system-wide", home.filePath(QStringLiteral("empty")), system},
+    };
     bool ranATool = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
-        if (const auto type = tool(QStringLiteral("xdg-mime"),
-                                   {QStringLiteral("query"), QStringLiteral("filetype"), c.file})) {
-            ranATool = true;
-            EXPECT_EQ(*type, c.type);
-            EXPECT_EQ(tool(QStringLiteral("xdg-mime"),
-                           {QStringLiteral("query"), QStringLiteral("default"), c.type}),
-                      QStringLiteral("nebrik.desktop"));
-        }
-        if (const auto info =
-                tool(QStringLiteral("gio"), {QStringLiteral("info"), QStringLiteral("-a"),
-                                             QStringLiteral("standard::content-type"), c.file})) {
-            ranATool = true;
-            EXPECT_TRUE(info->endsWith(QStringLiteral("standard::content-type: ") + c.type))
-                << info->toStdString();
+    for (const Layout& layout : layouts) {
+        for (const NamedFile& file : files) {
+            SCOPED_TRACE(::testing::Message() << layout.name << ": " << file.name);
+            const QString path = home.filePath(QLatin1String(file.name));
+            const QStringList xdgMime = {QStringLiteral("query"), QStringLiteral("filetype"), path};
+            if (const auto type =
+                    tool(QStringLiteral("xdg-mime"), xdgMime, layout.dataHome, layout.dataDirs)) {
+                ranATool = true;
+                EXPECT_EQ(*type, QLatin1String(file.type));
+            }
+            const QStringList gio = {QStringLiteral("info"), QStringLiteral("-a"),
+                                     QStringLiteral("standard::content-type"), path};
+            if (const auto info =
+                    tool(QStringLiteral("gio"), gio, layout.dataHome, layout.dataDirs)) {
+                ranATool = true;
+                EXPECT_TRUE(info->endsWith(QStringLiteral("standard::content-type: ") +
+                                           QLatin1String(file.type)))
+                    << info->toStdString();
+            }
         }
     }
     if (!ranATool) GTEST_SKIP() << "neither xdg-mime nor gio is installed";
+}
+
+// The player is the default for both types once registered.
+TEST_F(RegistrationTest, TheDesktopToolsNameThePlayerAsTheDefault) {
+    ASSERT_TRUE(RegisterFileTypes(executable, folders).ok());
+    for (const char* type : {kSapMimeType, kPlaylistMimeType}) {
+        SCOPED_TRACE(type);
+        const auto named =
+            tool(QStringLiteral("xdg-mime"),
+                 {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(type)});
+        if (!named) GTEST_SKIP() << "xdg-mime is not installed";
+        EXPECT_EQ(*named, QStringLiteral("nebrik.desktop"));
+    }
 }
 
 // A starting player does not wait for the cache tools: they run once the event loop does.

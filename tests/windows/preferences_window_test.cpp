@@ -193,19 +193,31 @@ TEST(PreferencesWindowTest, CloseAndXHideTheWindowAndTheBoxesKeepTheirStates) {
     }
 }
 
-// The register button runs the registration; only a failure is shown, in an error box.
-TEST(PreferencesWindowTest, TheRegisterButtonReportsOnlyAFailure) {
+// The register and remove buttons run their actions; only a failure is shown, in an error box.
+TEST(PreferencesWindowTest, TheFileTypeButtonsReportOnlyAFailure) {
     struct Case {
+        bool remove;
         FileTypesResult result;
         bool boxExpected;
     };
-    for (const Case& c : {Case{{}, false}, Case{{QStringLiteral("Cannot write /x: no")}, true}}) {
+    const Case cases[] = {{false, {}, false},
+                          {false, {QStringLiteral("Cannot write /x: no")}, true},
+                          {true, {}, false},
+                          {true, {QStringLiteral("Cannot remove /y: no")}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.remove ? "remove" : "register") << " " << c.result.error.toStdString());
         test::MouseInput mouse;
         StoredOptions options;
         TNebrikConfig window(options);
-        int runs = 0;
+        int registrations = 0;
+        int removals = 0;
         window.setRegisterFileTypes([&] {
-            ++runs;
+            ++registrations;
+            return c.result;
+        });
+        window.setUnregisterFileTypes([&] {
+            ++removals;
             return c.result;
         });
         window.show();
@@ -218,13 +230,29 @@ TEST(PreferencesWindowTest, TheRegisterButtonReportsOnlyAFailure) {
             }
         });
         closer.start(10);
-        mouse.click(window.btnRegister, window.btnRegister->rect().center());
+        QPushButton* button = c.remove ? window.btnUnregister : window.btnRegister;
+        mouse.click(button, button->rect().center());
         QApplication::processEvents();
-        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(registrations, c.remove ? 0 : 1);
+        EXPECT_EQ(removals, c.remove ? 1 : 0);
         EXPECT_EQ(boxText, c.boxExpected ? c.result.error : QString());
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.nb->currentIndex(), 0);
     }
+}
+
+// The remove button sits beside the register button, as tall, inside the page's group box.
+TEST(PreferencesWindowTest, TheRemoveButtonSitsBesideTheRegisterButton) {
+    StoredOptions options;
+    TNebrikConfig window(options);
+    const QRect registerButton = window.btnRegister->geometry();
+    const QRect removeButton = window.btnUnregister->geometry();
+    EXPECT_EQ(window.btnUnregister->text(), QStringLiteral("Remove"));
+    EXPECT_EQ(window.btnUnregister->parentWidget(), window.btnRegister->parentWidget());
+    EXPECT_EQ(removeButton.top(), registerButton.top());
+    EXPECT_EQ(removeButton.height(), registerButton.height());
+    EXPECT_GT(removeButton.left(), registerButton.right());
+    EXPECT_LE(removeButton.right(), window.btnUnregister->parentWidget()->width());
 }
 
 // Pictures of the four pages: the silver frame on the outer two pixels, the caption bar on top.

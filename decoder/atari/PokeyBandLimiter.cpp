@@ -4,6 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+// The hot loops get a clone with AVX2 (eight float lanes instead of four), chosen when the
+// program loads where the processor has it. The choice is made by a resolver the dynamic loader
+// runs before ThreadSanitizer's runtime is up, and its instrumented resolver crashes there, so
+// that build keeps the plain loops.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define NEBRIK_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NEBRIK_AVX2_CLONES
+#endif
+
 namespace nebrik::atari {
 
 namespace {
@@ -76,13 +86,8 @@ const KernelTable& kernelTable() {
 // One step's kernel, interpolated between two phases, added where it lands. The buffer and the
 // table never overlap; saying so lets the one loop compile to vector instructions without a
 // copy through a local array.
-// Most of a busy tune's time goes here; where the processor has AVX2 a clone with eight lanes
-// instead of four is chosen when the program loads. The choice is made by a resolver the
-// dynamic loader runs before ThreadSanitizer's runtime is up, and its instrumented resolver
-// crashes there, so that build keeps the one plain loop.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// Most of a busy tune's time goes here.
+NEBRIK_AVX2_CLONES
 void addKernel(float* __restrict out, const float* __restrict row, float delta, float weight) {
     const float* __restrict slope = row + PokeyBandLimiter::kTaps;
     const float deltaSlope = delta * weight;
@@ -189,42 +194,105 @@ void PokeyBandLimiter::read(std::int16_t* stereoOut, int frames) {
 
 namespace {
 
+// Four frames at a time in vector registers (GCC's vector types: the compiler picks the
+// instructions for each clone).
+using Floats4 [[gnu::vector_size(16)]] = float;
+using Doubles4 [[gnu::vector_size(32)]] = double;
+using Ints4 [[gnu::vector_size(16)]] = std::int32_t;
+using Shorts4 [[gnu::vector_size(8)]] = std::int16_t;
+using Shorts8 [[gnu::vector_size(16)]] = std::int16_t;
+
 // The output stage's filter, y[n] = d[n] + pole * y[n-1], for four frames at once: each of the
 // four is worked out from the frame before them, so the chain of dependent multiply-adds from
-// one turn to the next is one long, not four.
+// one turn to the next is one long, not four. The four are one vector: per difference a column
+// of the pole's powers, summed in the order a frame-by-frame loop would take.
 struct FourFrameFilter {
-    explicit FourFrameFilter(double pole)
-        : p(pole), p2(pole * pole), p3(pole * pole * pole), p4(pole * pole * pole * pole) {}
+    explicit FourFrameFilter(double p)
+        : column{{1.0, p, p * p, p * p * p},
+                 {0.0, 1.0, p, p * p},
+                 {0.0, 0.0, 1.0, p},
+                 {0.0, 0.0, 0.0, 1.0}},
+          previous{p, p * p, p * p * p, p * p * p * p} {}
 
     // `d` holds the four differences; `y` goes in as the frame before, comes out as the last.
-    void run(const double (&d)[4], double& y, double (&out)[4]) const {
-        out[0] = d[0] + p * y;
-        out[1] = (d[1] + p * d[0]) + p2 * y;
-        out[2] = (d[2] + p * d[1] + p2 * d[0]) + p3 * y;
-        out[3] = (d[3] + p * d[2] + p2 * d[1] + p3 * d[0]) + p4 * y;
+    // (Vectors go by reference: by value they would take a different calling convention in the
+    // clone without AVX.)
+    [[gnu::always_inline]] inline void run(const Doubles4& d, double& y, Doubles4& out) const {
+        out = column[3] * d[3] + column[2] * d[2] + column[1] * d[1] + column[0] * d[0] +
+              previous * y;
         y = out[3];
     }
 
-    double p, p2, p3, p4;
+    Doubles4 column[4];
+    Doubles4 previous;
 };
+
+[[gnu::always_inline]] inline void loadFour(const float* from, Doubles4& to) {
+    Floats4 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    to = __builtin_convertvector(v, Doubles4);
+}
+
+// toSample() for four levels.
+[[gnu::always_inline]] inline Shorts4 toSamples(const Doubles4& level) {
+    const Doubles4 low = {-32768.0, -32768.0, -32768.0, -32768.0};
+    const Doubles4 high = {32767.0, 32767.0, 32767.0, 32767.0};
+    Doubles4 scaled = level * PokeyBandLimiter::kFullScale;
+    scaled = scaled < low ? low : scaled;
+    scaled = scaled > high ? high : scaled;
+    const Ints4 rounded = __builtin_convertvector(scaled + 32768.5, Ints4) - 32768;
+    return __builtin_convertvector(rounded, Shorts4);
+}
+
+// The leaky sums of the bus heard on both sides: one filter, each sample on both sides.
+NEBRIK_AVX2_CLONES
+void filterCentre(const float* __restrict both, std::int16_t* __restrict stereoOut, int frames,
+                  const FourFrameFilter& filter, double& last) {
+    double y = last;  // a local stays in a register
+    for (int i = 0; i + 3 < frames; i += 4) {
+        Doubles4 d;
+        Doubles4 out;
+        loadFour(both + i, d);
+        filter.run(d, y, out);
+        const Shorts4 s = toSamples(out);
+        const Shorts8 pairs = __builtin_shufflevector(s, s, 0, 0, 1, 1, 2, 2, 3, 3);
+        __builtin_memcpy(stereoOut + 2 * i, &pairs, sizeof pairs);
+    }
+    last = y;
+}
+
+NEBRIK_AVX2_CLONES
+void filterStereo(const float* __restrict both, const float* __restrict left,
+                  const float* __restrict right, std::int16_t* __restrict stereoOut, int frames,
+                  const FourFrameFilter& filter, double& lastLeft, double& lastRight) {
+    double yLeft = lastLeft;
+    double yRight = lastRight;
+    for (int i = 0; i + 3 < frames; i += 4) {
+        Doubles4 centre;
+        Doubles4 side;
+        Doubles4 out;
+        loadFour(both + i, centre);
+        loadFour(left + i, side);
+        filter.run(centre + side, yLeft, out);
+        const Shorts4 l = toSamples(out);
+        loadFour(right + i, side);
+        filter.run(centre + side, yRight, out);
+        const Shorts4 r = toSamples(out);
+        const Shorts8 pairs = __builtin_shufflevector(l, r, 0, 4, 1, 5, 2, 6, 3, 7);
+        __builtin_memcpy(stereoOut + 2 * i, &pairs, sizeof pairs);
+    }
+    lastLeft = yLeft;
+    lastRight = yRight;
+}
 
 }  // namespace
 
 // Only the bus heard on both sides carries anything: one filter, the sample twice.
 void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
-    const FourFrameFilter filter(dcPole_);
     double y = highPassed_[0];
-    int i = 0;
-    for (; i + 3 < frames; i += 4) {
-        const double d[4] = {both[i], both[i + 1], both[i + 2], both[i + 3]};
-        double out[4];
-        filter.run(d, y, out);
-        for (int k = 0; k < 4; ++k) {
-            stereoOut[2 * (i + k)] = stereoOut[2 * (i + k) + 1] = toSample(out[k]);
-        }
-    }
-    for (; i < frames; ++i) {
+    filterCentre(both, stereoOut, frames, FourFrameFilter(dcPole_), y);
+    for (int i = frames & ~3; i < frames; ++i) {
         y = both[i] + dcPole_ * y;
         stereoOut[2 * i] = stereoOut[2 * i + 1] = toSample(y);
     }
@@ -235,27 +303,10 @@ void PokeyBandLimiter::readStereo(std::int16_t* stereoOut, int frames) {
     const float* both = buses_[kBoth].data();
     const float* left = buses_[kLeft].data();
     const float* right = buses_[kRight].data();
-    const FourFrameFilter filter(dcPole_);
     double yLeft = highPassed_[0];
     double yRight = highPassed_[1];
-    int i = 0;
-    for (; i + 3 < frames; i += 4) {
-        double dLeft[4];
-        double dRight[4];
-        for (int k = 0; k < 4; ++k) {
-            dLeft[k] = static_cast<double>(both[i + k]) + left[i + k];
-            dRight[k] = static_cast<double>(both[i + k]) + right[i + k];
-        }
-        double outLeft[4];
-        double outRight[4];
-        filter.run(dLeft, yLeft, outLeft);
-        filter.run(dRight, yRight, outRight);
-        for (int k = 0; k < 4; ++k) {
-            stereoOut[2 * (i + k)] = toSample(outLeft[k]);
-            stereoOut[2 * (i + k) + 1] = toSample(outRight[k]);
-        }
-    }
-    for (; i < frames; ++i) {
+    filterStereo(both, left, right, stereoOut, frames, FourFrameFilter(dcPole_), yLeft, yRight);
+    for (int i = frames & ~3; i < frames; ++i) {
         const double centre = both[i];
         yLeft = (centre + left[i]) + dcPole_ * yLeft;
         yRight = (centre + right[i]) + dcPole_ * yRight;

@@ -95,6 +95,21 @@ void addKernel(float* __restrict out, const float* __restrict row, float delta, 
         out[k] += delta * row[k] + deltaSlope * slope[k];
 }
 
+// Several steps' kernels: one call (through the clone's dispatch) for all of them.
+NEBRIK_AVX2_CLONES
+void addKernels(float* __restrict out, const int* indices, const float* const* rows,
+                const float* deltas, const float* weights, int count) {
+    for (int i = 0; i < count; ++i) {
+        float* __restrict at = out + indices[i];
+        const float* __restrict row = rows[i];
+        const float* __restrict slope = row + PokeyBandLimiter::kTaps;
+        const float delta = deltas[i];
+        const float deltaSlope = delta * weights[i];
+        for (int k = 0; k < PokeyBandLimiter::kTaps; ++k)
+            at[k] += delta * row[k] + deltaSlope * slope[k];
+    }
+}
+
 }  // namespace
 
 PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacityFrames)
@@ -120,6 +135,34 @@ void PokeyBandLimiter::reset(std::int64_t originCycle) {
 }
 
 void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
+    const Place p = place(cycle);
+    addKernel(buses_[bus].data() + p.index, p.row, delta, p.weight);
+    used_ = std::max(used_, p.index + kTaps);
+    busUsed_[bus] = true;
+}
+
+void PokeyBandLimiter::addSteps(int bus, const std::int64_t* cycles, const float* deltas,
+                                int count) {
+    constexpr int kBatch = 64;
+    int indices[kBatch];
+    const float* rows[kBatch];
+    float weights[kBatch];
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = std::min(kBatch, count - first);
+        for (int i = 0; i < n; ++i) {
+            const Place p = place(cycles[first + i]);
+            indices[i] = p.index;
+            rows[i] = p.row;
+            weights[i] = p.weight;
+        }
+        addKernels(buses_[bus].data(), indices, rows, deltas + first, weights, n);
+        // In order of cycles, the last lands furthest (or at the clamp, as far as any can).
+        if (n > 0) used_ = std::max(used_, indices[n - 1] + kTaps);
+    }
+    if (count > 0) busUsed_[bus] = true;
+}
+
+PokeyBandLimiter::Place PokeyBandLimiter::place(std::int64_t cycle) {
     // Where the step lands, in frames with 32 fraction bits: the place of the start of its
     // span of 2^16 cycles, plus a fixed-point product for the cycles since. Both are rounded
     // up, by at most 2^-32 frame a cycle (a sixty-fourth of a phase by the span's end), and the
@@ -137,10 +180,7 @@ void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
     const auto phase = static_cast<int>((within >> kWeightBits) & (kPhases - 1));
     const auto weight = static_cast<float>(within & ((1u << kWeightBits) - 1)) *
                         (1.0f / static_cast<float>(1u << kWeightBits));
-
-    addKernel(buses_[bus].data() + index, kernel_ + phase * 2 * kTaps, delta, weight);
-    used_ = std::max(used_, index + kTaps);
-    busUsed_[bus] = true;
+    return {index, kernel_ + phase * 2 * kTaps, weight};
 }
 
 // The exact place of the first cycle of `span`: its frame, and how far into that frame it

@@ -55,6 +55,9 @@ public:
     // The level of `bus` changes by `delta` (1.0 = full scale) at machine cycle `cycle`.
     // Cycles must not lie before the frames already read.
     void addStep(std::int64_t cycle, int bus, float delta);
+    // The same as addStep() for each of `count` steps of `bus` (cycles in order), in one call:
+    // a channel that steps many times between other events hands them over together.
+    void addSteps(int bus, const std::int64_t* cycles, const float* deltas, int count);
 
     // Frames complete once the machine has reached `cycle` and not yet read.
     int framesReady(std::int64_t cycle) const;
@@ -69,7 +72,16 @@ public:
     std::int64_t denominator() const { return clockTimesTwo_; }
 
 private:
+    // Where a step lands: the first element it adds to, the kernel's row for its phase and
+    // how far it lies towards the next phase.
+    struct Place {
+        int index;
+        const float* row;
+        float weight;
+    };
+
     static std::int16_t toSample(double level);
+    Place place(std::int64_t cycle);
     void placeSpan(std::int64_t span);
     void readCentre(std::int16_t* stereoOut, int frames);
     void readStereo(std::int16_t* stereoOut, int frames);

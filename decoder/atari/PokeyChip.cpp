@@ -164,6 +164,42 @@ void PokeyChip::advance(std::int64_t cycle) {
     }
 }
 
+namespace {
+
+// The steps of one channel running alone, handed to the output in batches: fewer calls, and
+// whether an underflow steps at all is recorded without a branch (with noise it is random, and
+// a mispredicted branch an underflow cost more than the rest of its work).
+class StepBatch {
+public:
+    // Steps go to `bus` of `output`; with no output they are dropped.
+    StepBatch(PokeyBandLimiter* output, int bus) : output_(output), bus_(bus) {}
+    StepBatch(const StepBatch&) = delete;
+    StepBatch& operator=(const StepBatch&) = delete;
+
+    // A step of `delta` at `cycle` if `taken`.
+    void add(std::int64_t cycle, float delta, bool taken) {
+        cycles_[count_] = cycle;
+        deltas_[count_] = delta;
+        count_ += taken ? 1 : 0;
+        if (count_ == kSize) flush();
+    }
+
+    void flush() {
+        if (output_ != nullptr && count_ > 0) output_->addSteps(bus_, cycles_, deltas_, count_);
+        count_ = 0;
+    }
+
+private:
+    static constexpr int kSize = 64;
+    PokeyBandLimiter* output_;
+    int bus_;
+    int count_ = 0;
+    std::int64_t cycles_[kSize];
+    float deltas_[kSize];
+};
+
+}  // namespace
+
 // A divider whose underflows change nothing but its own channel's output: no high-pass latch
 // that is heard and no two-tone reload hangs on it.
 bool PokeyChip::runsAlone(int unit) const {
@@ -201,13 +237,16 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
     const float rise = levels_[static_cast<std::size_t>(others) + volume] -
                        levels_[static_cast<std::size_t>(others)];
 
-    const bool heard = !volumeOnly && volume != 0 && output_ != nullptr;
+    const bool heard = !volumeOnly && volume != 0;
+    StepBatch steps(heard ? output_ : nullptr, bus_);
+    // The step an output of 1 or 0 makes, by the output xor the latch.
+    const float stepTo[2] = {inverted ? rise : -rise, inverted ? -rise : rise};
     std::int64_t last = cycle;
     if ((audc & kNoPoly5Gate) && (audc & kPureTone)) {
         // A square: every underflow turns the output over.
         for (; cycle < until; cycle += period) {
             flipFlop = !flipFlop;
-            if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
+            steps.add(cycle, stepTo[flipFlop ? 1 : 0], true);
             last = cycle;
         }
     } else {
@@ -219,29 +258,32 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
         const std::uint64_t noiseLength = PokeyPolynomials::length(noiseKind);
         constexpr std::uint64_t poly5Length = PokeyPolynomials::length(Kind::Poly5);
         // Held in initialisation, the counters do not move.
-        const std::uint64_t steps = polySteps(cycle);
+        const std::uint64_t counted = polySteps(cycle);
         const auto stride = static_cast<std::uint64_t>(initialising_ ? 0 : period);
-        std::uint64_t noiseAt = PokeyPolynomials::index(noiseKind, steps);
-        std::uint64_t poly5At = PokeyPolynomials::index(Kind::Poly5, steps);
+        std::uint64_t noiseAt = PokeyPolynomials::index(noiseKind, counted);
+        std::uint64_t poly5At = PokeyPolynomials::index(Kind::Poly5, counted);
         const std::uint64_t noiseStride = PokeyPolynomials::index(noiseKind, stride);
         const std::uint64_t poly5Stride = PokeyPolynomials::index(Kind::Poly5, stride);
-        const bool gated = !(audc & kNoPoly5Gate);
-        const bool pure = (audc & kPureTone) != 0;
+        // As bits (the sequences hold 0 and 1): an ungated channel is clocked on every
+        // underflow; a pure tone turns over, else it takes the noise bit.
+        const unsigned ungated = (audc & kNoPoly5Gate) ? 1u : 0u;
+        const unsigned pure = (audc & kPureTone) ? 1u : 0u;
+        unsigned bit = flipFlop ? 1u : 0u;
         for (; cycle < until; cycle += period) {
-            if (!gated || poly5[poly5At]) {
-                const bool next = pure ? !flipFlop : noise[noiseAt] != 0;
-                if (next != flipFlop) {
-                    flipFlop = next;
-                    if (heard) output_->addStep(cycle, bus_, flipFlop != inverted ? rise : -rise);
-                }
-            }
+            const unsigned clocked = ungated | poly5[poly5At];
+            const unsigned candidate = pure ? bit ^ 1u : noise[noiseAt];
+            const unsigned next = bit ^ ((candidate ^ bit) & clocked);
+            steps.add(cycle, stepTo[next], next != bit);
+            bit = next;
             last = cycle;
             noiseAt += noiseStride;
             if (noiseAt >= noiseLength) noiseAt -= noiseLength;
             poly5At += poly5Stride;
             if (poly5At >= poly5Length) poly5At -= poly5Length;
         }
+        flipFlop = bit != 0;
     }
+    steps.flush();
     flipFlop_[u] = flipFlop;
     next_[u] = cycle;
     volumeSum_ = others + static_cast<int>(volumeOnly || (flipFlop != inverted) ? volume : 0);

@@ -26,10 +26,7 @@ constexpr std::int64_t kPoly5Length = PokeyPolynomials::length(PokeyPolynomials:
 
 PokeyChip::PokeyChip() : polys_(PokeyPolynomials::instance()), levels_(PokeyMixing::levels()) {}
 
-void PokeyChip::connect(PokeyBandLimiter* output, int bus) {
-    output_ = output;
-    bus_ = bus;
-}
+void PokeyChip::connect(PokeyBandLimiter* output, int bus) { steps_.connect(output, bus); }
 
 void PokeyChip::reset(std::int64_t cycle) {
     audf_.fill(0);
@@ -137,68 +134,33 @@ bool PokeyChip::clockOutput(int unit, std::int64_t cycle) {
 
 void PokeyChip::advance(std::int64_t cycle) {
     for (;;) {
-        // The next underflow, and the one after it of any other divider (or `cycle`).
+        // The next underflow, and the one after it of any other divider (or `cycle`), without
+        // a branch on the order (two channels at close rates make it random).
         int unit = -1;
         std::int64_t first = cycle;
         std::int64_t second = cycle;
+        const auto consider = [&](int u) {
+            const auto i = static_cast<std::size_t>(u);
+            const std::int64_t next = idle_[i] ? kNever : next_[i];
+            second = std::min(second, std::max(first, next));
+            unit = next < first ? u : unit;
+            first = std::min(first, next);
+        };
         // Channels 3 and 4 first: at a tick they share with 1 and 2, the latches take the
         // outputs from before the tick, as flip-flops clocked by one edge do.
-        for (const int u : {2, 3, 0, 1}) {
-            const auto i = static_cast<std::size_t>(u);
-            if (idle_[i]) continue;
-            const std::int64_t next = next_[i];
-            if (next < first) {
-                second = first;
-                first = next;
-                unit = u;
-            } else if (next < second) {
-                second = next;
-            }
-        }
-        if (unit < 0) return;
+        consider(2);
+        consider(3);
+        consider(0);
+        consider(1);
+        if (unit < 0) break;
         if (second - first > reload_[static_cast<std::size_t>(unit)] && runsAlone(unit)) {
             runAlone(unit, second);
         } else {
             underflow(unit, first);
         }
     }
+    steps_.flush();
 }
-
-namespace {
-
-// The steps of one channel running alone, handed to the output in batches: fewer calls, and
-// whether an underflow steps at all is recorded without a branch (with noise it is random, and
-// a mispredicted branch an underflow cost more than the rest of its work).
-class StepBatch {
-public:
-    // Steps go to `bus` of `output`; with no output they are dropped.
-    StepBatch(PokeyBandLimiter* output, int bus) : output_(output), bus_(bus) {}
-    StepBatch(const StepBatch&) = delete;
-    StepBatch& operator=(const StepBatch&) = delete;
-
-    // A step of `delta` at `cycle` if `taken`.
-    void add(std::int64_t cycle, float delta, bool taken) {
-        cycles_[count_] = cycle;
-        deltas_[count_] = delta;
-        count_ += taken ? 1 : 0;
-        if (count_ == kSize) flush();
-    }
-
-    void flush() {
-        if (output_ != nullptr && count_ > 0) output_->addSteps(bus_, cycles_, deltas_, count_);
-        count_ = 0;
-    }
-
-private:
-    static constexpr int kSize = 64;
-    PokeyBandLimiter* output_;
-    int bus_;
-    int count_ = 0;
-    std::int64_t cycles_[kSize];
-    float deltas_[kSize];
-};
-
-}  // namespace
 
 // A divider whose underflows change nothing but its own channel's output: no high-pass latch
 // that is heard and no two-tone reload hangs on it.
@@ -237,16 +199,16 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
     const float rise = levels_[static_cast<std::size_t>(others) + volume] -
                        levels_[static_cast<std::size_t>(others)];
 
-    const bool heard = !volumeOnly && volume != 0;
-    StepBatch steps(heard ? output_ : nullptr, bus_);
+    // A channel not heard runs for its state alone: steps of no height.
+    const float height = (!volumeOnly && volume != 0) ? rise : 0.0f;
     // The step an output of 1 or 0 makes, by the output xor the latch.
-    const float stepTo[2] = {inverted ? rise : -rise, inverted ? -rise : rise};
+    const float stepTo[2] = {inverted ? height : -height, inverted ? -height : height};
     std::int64_t last = cycle;
     if ((audc & kNoPoly5Gate) && (audc & kPureTone)) {
         // A square: every underflow turns the output over.
         for (; cycle < until; cycle += period) {
             flipFlop = !flipFlop;
-            steps.add(cycle, stepTo[flipFlop ? 1 : 0], true);
+            steps_.add(cycle, stepTo[flipFlop ? 1 : 0], height != 0.0f);
             last = cycle;
         }
     } else {
@@ -273,7 +235,7 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
             const unsigned clocked = ungated | poly5[poly5At];
             const unsigned candidate = pure ? bit ^ 1u : noise[noiseAt];
             const unsigned next = bit ^ ((candidate ^ bit) & clocked);
-            steps.add(cycle, stepTo[next], next != bit);
+            steps_.add(cycle, stepTo[next], (next != bit) & (height != 0.0f));
             bit = next;
             last = cycle;
             noiseAt += noiseStride;
@@ -283,7 +245,6 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
         }
         flipFlop = bit != 0;
     }
-    steps.flush();
     flipFlop_[u] = flipFlop;
     next_[u] = cycle;
     volumeSum_ = others + static_cast<int>(volumeOnly || (flipFlop != inverted) ? volume : 0);
@@ -434,6 +395,7 @@ void PokeyChip::write(std::int64_t cycle, std::uint8_t reg, std::uint8_t value) 
     updateReloads();
     updateIdle();
     updateLevel(cycle);
+    steps_.flush();
 }
 
 void PokeyChip::updateReloads() {
@@ -531,7 +493,7 @@ void PokeyChip::updateLevel(std::int64_t cycle) {
     const float delta =
         levels_[static_cast<std::size_t>(newSum)] - levels_[static_cast<std::size_t>(volumeSum_)];
     volumeSum_ = newSum;
-    if (output_ != nullptr) output_->addStep(cycle, bus_, delta);
+    steps_.add(cycle, delta, true);
 }
 
 }  // namespace nebrik::atari

@@ -38,6 +38,7 @@
 #include "decoder/atari/PokeyBandLimiter.h"
 #include "decoder/atari/PokeyMixing.h"
 #include "decoder/atari/PokeyPolynomials.h"
+#include "decoder/atari/PokeyStepBatch.h"
 #include "decoder/atari/PokeyTiming.h"
 
 namespace nebrik::atari {
@@ -106,8 +107,9 @@ private:
 
     const PokeyPolynomials& polys_;
     PokeyMixing::Levels levels_;
-    PokeyBandLimiter* output_ = nullptr;
-    int bus_ = PokeyBandLimiter::kBoth;
+    // Steps not yet in the output: every public call that makes some flushes them before it
+    // returns.
+    PokeyStepBatch steps_;
 
     pokey::Audf audf_{};
     std::array<std::uint8_t, 4> audc_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 // The hot loops get a clone with AVX2 (eight float lanes instead of four), chosen when the
@@ -44,35 +45,40 @@ double windowedSinc(double t) {
     return 2.0 * fc * sinc * window;
 }
 
-// Per phase, the kernel's taps followed by their slopes towards the next phase, side by side
-// so that one step reads one contiguous block.
+// Per phase, the kernel's taps, then their slopes towards the next phase, each behind
+// kAlignment zeros (the table ends with zeros too). A step whose first element is r past an
+// aligned block reads the kWindow = kTaps + kAlignment values from r before its taps (zeros,
+// taps, zeros) and adds them from the block on: the buffer is always read and written in the
+// same aligned blocks, so each block's load finds the last step's store of the same block,
+// where a load straddling two stores would wait for both to reach the cache.
 struct KernelTable {
-    static constexpr int kRow = 2 * PokeyBandLimiter::kTaps;
+    static constexpr int kTaps = PokeyBandLimiter::kTaps;
+    static constexpr int kPad = PokeyBandLimiter::kAlignment;
+    static constexpr int kRow = PokeyBandLimiter::kKernelRow;  // zeros, taps, zeros, slopes
     std::vector<float> rows;
 
     KernelTable() {
-        constexpr int taps = PokeyBandLimiter::kTaps;
         constexpr int phases = PokeyBandLimiter::kPhases;
-        std::vector<double> kernel(static_cast<std::size_t>((phases + 1) * taps));
+        std::vector<double> kernel(static_cast<std::size_t>((phases + 1) * kTaps));
         for (int p = 0; p <= phases; ++p) {
             // A step at fraction f of a sample lands on taps k at times k - f - (taps/2 - 1).
             const double f = static_cast<double>(p) / phases;
             double sum = 0.0;
-            for (int k = 0; k < taps; ++k) {
-                const double v = windowedSinc(k - f - (taps / 2 - 1));
-                kernel[static_cast<std::size_t>(p * taps + k)] = v;
+            for (int k = 0; k < kTaps; ++k) {
+                const double v = windowedSinc(k - f - (kTaps / 2 - 1));
+                kernel[static_cast<std::size_t>(p * kTaps + k)] = v;
                 sum += v;
             }
             // Each row sums to exactly one, so a step's final height is exact.
-            for (int k = 0; k < taps; ++k) kernel[static_cast<std::size_t>(p * taps + k)] /= sum;
+            for (int k = 0; k < kTaps; ++k) kernel[static_cast<std::size_t>(p * kTaps + k)] /= sum;
         }
-        rows.resize(static_cast<std::size_t>(phases * kRow));
+        rows.assign(static_cast<std::size_t>(phases * kRow + kPad), 0.0f);
         for (int p = 0; p < phases; ++p) {
-            for (int k = 0; k < taps; ++k) {
-                const auto at = static_cast<std::size_t>(p * taps + k);
-                const auto row = static_cast<std::size_t>(p * kRow + k);
-                rows[row] = static_cast<float>(kernel[at]);
-                rows[row + taps] = static_cast<float>(kernel[at + taps] - kernel[at]);
+            for (int k = 0; k < kTaps; ++k) {
+                const auto at = static_cast<std::size_t>(p * kTaps + k);
+                const auto tap = static_cast<std::size_t>(p * kRow + kPad + k);
+                rows[tap] = static_cast<float>(kernel[at]);
+                rows[tap + kPad + kTaps] = static_cast<float>(kernel[at + kTaps] - kernel[at]);
             }
         }
     }
@@ -83,30 +89,31 @@ const KernelTable& kernelTable() {
     return table;
 }
 
-// One step's kernel, interpolated between two phases, added where it lands. The buffer and the
-// table never overlap; saying so lets the one loop compile to vector instructions without a
-// copy through a local array.
-// Most of a busy tune's time goes here.
+// One step's kernel, interpolated between two phases, added where it lands (`out` is its
+// block, `window` its taps as KernelTable has them). The buffer and the table never overlap;
+// saying so lets the one loop compile to vector instructions without a copy through a local
+// array.
 NEBRIK_AVX2_CLONES
-void addKernel(float* __restrict out, const float* __restrict row, float delta, float weight) {
-    const float* __restrict slope = row + PokeyBandLimiter::kTaps;
+void addKernel(float* __restrict out, const float* __restrict window, float delta, float weight) {
+    constexpr int size = PokeyBandLimiter::kWindow;
+    const float* __restrict slope = window + size;
     const float deltaSlope = delta * weight;
-    for (int k = 0; k < PokeyBandLimiter::kTaps; ++k)
-        out[k] += delta * row[k] + deltaSlope * slope[k];
+    for (int k = 0; k < size; ++k) out[k] += delta * window[k] + deltaSlope * slope[k];
 }
 
-// Several steps' kernels: one call (through the clone's dispatch) for all of them.
+// Several steps' kernels: one call (through the clone's dispatch) for all of them. Most of a
+// busy tune's time goes here.
 NEBRIK_AVX2_CLONES
-void addKernels(float* __restrict out, const int* indices, const float* const* rows,
+void addKernels(float* __restrict out, const int* blocks, const float* const* windows,
                 const float* deltas, const float* weights, int count) {
+    constexpr int size = PokeyBandLimiter::kWindow;
     for (int i = 0; i < count; ++i) {
-        float* __restrict at = out + indices[i];
-        const float* __restrict row = rows[i];
-        const float* __restrict slope = row + PokeyBandLimiter::kTaps;
+        float* __restrict at = out + blocks[i];
+        const float* __restrict window = windows[i];
+        const float* __restrict slope = window + size;
         const float delta = deltas[i];
         const float deltaSlope = delta * weights[i];
-        for (int k = 0; k < PokeyBandLimiter::kTaps; ++k)
-            at[k] += delta * row[k] + deltaSlope * slope[k];
+        for (int k = 0; k < size; ++k) at[k] += delta * window[k] + deltaSlope * slope[k];
     }
 }
 
@@ -121,7 +128,16 @@ PokeyBandLimiter::PokeyBandLimiter(double clockHz, int sampleRateHz, int capacit
                                static_cast<std::uint64_t>(clockTimesTwo_) +
                            1),
       kernel_(kernelTable().rows.data()) {
-    for (auto& bus : buses_) bus.assign(static_cast<std::size_t>(capacity_ + kTaps + 1), 0.0f);
+    // Room for a window from the last block, and for moving the start to an aligned address.
+    for (int b = 0; b < 3; ++b) {
+        auto& bus = buses_[b];
+        bus.assign(static_cast<std::size_t>(capacity_ + kWindow + 2 * kAlignment), 0.0f);
+        const auto address = reinterpret_cast<std::uintptr_t>(bus.data());
+        constexpr std::uintptr_t bytes = kAlignment * sizeof(float);
+        const auto skip =
+            static_cast<std::size_t>(((bytes - address % bytes) % bytes) / sizeof(float));
+        bus_[b] = bus.data() + skip;
+    }
 }
 
 void PokeyBandLimiter::reset(std::int64_t originCycle) {
@@ -136,28 +152,28 @@ void PokeyBandLimiter::reset(std::int64_t originCycle) {
 
 void PokeyBandLimiter::addStep(std::int64_t cycle, int bus, float delta) {
     const Place p = place(cycle);
-    addKernel(buses_[bus].data() + p.index, p.row, delta, p.weight);
-    used_ = std::max(used_, p.index + kTaps);
+    addKernel(bus_[bus] + p.block, p.window, delta, p.weight);
+    used_ = std::max(used_, p.block + kWindow);
     busUsed_[bus] = true;
 }
 
 void PokeyBandLimiter::addSteps(int bus, const std::int64_t* cycles, const float* deltas,
                                 int count) {
     constexpr int kBatch = 64;
-    int indices[kBatch];
-    const float* rows[kBatch];
+    int blocks[kBatch];
+    const float* windows[kBatch];
     float weights[kBatch];
     for (int first = 0; first < count; first += kBatch) {
         const int n = std::min(kBatch, count - first);
         for (int i = 0; i < n; ++i) {
             const Place p = place(cycles[first + i]);
-            indices[i] = p.index;
-            rows[i] = p.row;
+            blocks[i] = p.block;
+            windows[i] = p.window;
             weights[i] = p.weight;
         }
-        addKernels(buses_[bus].data(), indices, rows, deltas + first, weights, n);
+        addKernels(bus_[bus], blocks, windows, deltas + first, weights, n);
         // In order of cycles, the last lands furthest (or at the clamp, as far as any can).
-        if (n > 0) used_ = std::max(used_, indices[n - 1] + kTaps);
+        if (n > 0) used_ = std::max(used_, blocks[n - 1] + kWindow);
     }
     if (count > 0) busUsed_[bus] = true;
 }
@@ -180,7 +196,9 @@ PokeyBandLimiter::Place PokeyBandLimiter::place(std::int64_t cycle) {
     const auto phase = static_cast<int>((within >> kWeightBits) & (kPhases - 1));
     const auto weight = static_cast<float>(within & ((1u << kWeightBits) - 1)) *
                         (1.0f / static_cast<float>(1u << kWeightBits));
-    return {index, kernel_ + phase * 2 * kTaps, weight};
+    const int shift = index % kAlignment;
+    // The window starts `shift` elements before the phase's taps.
+    return {index - shift, kernel_ + phase * kKernelRow + kAlignment - shift, weight};
 }
 
 // The exact place of the first cycle of `span`: its frame, and how far into that frame it
@@ -224,9 +242,9 @@ void PokeyBandLimiter::read(std::int16_t* stereoOut, int frames) {
     const int end = std::max(used_, frames);
     for (int b = 0; b < 3; ++b) {
         if (!busUsed_[b]) continue;
-        auto& bus = buses_[b];
-        std::copy(bus.begin() + frames, bus.begin() + end, bus.begin());
-        std::fill(bus.begin() + (end - frames), bus.begin() + end, 0.0f);
+        float* bus = bus_[b];
+        std::copy(bus + frames, bus + end, bus);
+        std::fill(bus + (end - frames), bus + end, 0.0f);
     }
     used_ = end - frames;
     readFrame_ += frames;
@@ -257,10 +275,13 @@ struct FourFrameFilter {
     // `d` holds the four differences; `y` goes in as the frame before, comes out as the last.
     // (Vectors go by reference: by value they would take a different calling convention in the
     // clone without AVX.)
+    // The last frame is also worked out on its own in plain registers: the next turn waits for
+    // it alone, not for the vector and a lane taken out of it.
     [[gnu::always_inline]] inline void run(const Doubles4& d, double& y, Doubles4& out) const {
-        out = column[3] * d[3] + column[2] * d[2] + column[1] * d[1] + column[0] * d[0] +
-              previous * y;
-        y = out[3];
+        const Doubles4 partial =
+            column[3] * d[3] + column[2] * d[2] + column[1] * d[1] + column[0] * d[0];
+        out = partial + previous * y;
+        y = partial[3] + previous[3] * y;
     }
 
     Doubles4 column[4];
@@ -329,7 +350,7 @@ void filterStereo(const float* __restrict both, const float* __restrict left,
 
 // Only the bus heard on both sides carries anything: one filter, the sample twice.
 void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
-    const float* both = buses_[kBoth].data();
+    const float* both = bus_[kBoth];
     double y = highPassed_[0];
     filterCentre(both, stereoOut, frames, FourFrameFilter(dcPole_), y);
     for (int i = frames & ~3; i < frames; ++i) {
@@ -340,9 +361,9 @@ void PokeyBandLimiter::readCentre(std::int16_t* stereoOut, int frames) {
 }
 
 void PokeyBandLimiter::readStereo(std::int16_t* stereoOut, int frames) {
-    const float* both = buses_[kBoth].data();
-    const float* left = buses_[kLeft].data();
-    const float* right = buses_[kRight].data();
+    const float* both = bus_[kBoth];
+    const float* left = bus_[kLeft];
+    const float* right = bus_[kRight];
     double yLeft = highPassed_[0];
     double yRight = highPassed_[1];
     filterStereo(both, left, right, stereoOut, frames, FourFrameFilter(dcPole_), yLeft, yRight);

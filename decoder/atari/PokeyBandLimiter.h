@@ -39,6 +39,11 @@ class PokeyBandLimiter {
 public:
     enum Bus : int { kBoth = 0, kLeft = 1, kRight = 2 };
     static constexpr int kTaps = 32;
+    // Steps are added in blocks of this many elements from an aligned start (see the kernel
+    // table), each spanning kWindow elements.
+    static constexpr int kAlignment = 8;
+    static constexpr int kWindow = kTaps + kAlignment;
+    static constexpr int kKernelRow = 2 * (kAlignment + kTaps);
     static constexpr int kPhaseBits = 10;
     static constexpr int kPhases = 1 << kPhaseBits;
     static constexpr double kCutoffRatio = 20000.0 / 44100.0;  // of the output rate
@@ -75,8 +80,8 @@ private:
     // Where a step lands: the first element it adds to, the kernel's row for its phase and
     // how far it lies towards the next phase.
     struct Place {
-        int index;
-        const float* row;
+        int block;
+        const float* window;
         float weight;
     };
 
@@ -101,9 +106,10 @@ private:
     std::uint64_t spanFraction_ = 0;
     int used_ = 0;  // elements from 0 that may hold non-zero values
     std::vector<float> buses_[3];
+    float* bus_[3] = {};  // where each bus starts in its vector, aligned to kAlignment floats
     bool busUsed_[3] = {false, false, false};  // which buses have had a step since reset
     double highPassed_[2] = {0.0, 0.0};        // the output stage's last left and right
-    const float* kernel_;  // per phase: kTaps taps, then kTaps slopes to the next phase
+    const float* kernel_;  // per phase: zeros, kTaps taps, zeros, kTaps slopes (kKernelRow)
 };
 
 }  // namespace nebrik::atari

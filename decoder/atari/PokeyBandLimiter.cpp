@@ -178,7 +178,8 @@ void PokeyBandLimiter::addSteps(int bus, const std::int64_t* cycles, const float
     if (count > 0) busUsed_[bus] = true;
 }
 
-PokeyBandLimiter::Place PokeyBandLimiter::place(std::int64_t cycle) {
+// Inlined into the loop over a batch: a call a step cost as much as the placing.
+[[gnu::always_inline]] inline PokeyBandLimiter::Place PokeyBandLimiter::place(std::int64_t cycle) {
     // Where the step lands, in frames with 32 fraction bits: the place of the start of its
     // span of 2^16 cycles, plus a fixed-point product for the cycles since. Both are rounded
     // up, by at most 2^-32 frame a cycle (a sixty-fourth of a phase by the span's end), and the
@@ -294,15 +295,16 @@ struct FourFrameFilter {
     to = __builtin_convertvector(v, Doubles4);
 }
 
-// toSample() for four levels.
+// toSample() for four levels, clamped after the conversion: the same results (the levels stay
+// far inside the range of 32-bit integers), and integer min and max are single instructions
+// where the double comparisons took a compare and a blend each.
 [[gnu::always_inline]] inline Shorts4 toSamples(const Doubles4& level) {
-    const Doubles4 low = {-32768.0, -32768.0, -32768.0, -32768.0};
-    const Doubles4 high = {32767.0, 32767.0, 32767.0, 32767.0};
-    Doubles4 scaled = level * PokeyBandLimiter::kFullScale;
-    scaled = scaled < low ? low : scaled;
-    scaled = scaled > high ? high : scaled;
-    const Ints4 rounded = __builtin_convertvector(scaled + 32768.5, Ints4) - 32768;
-    return __builtin_convertvector(rounded, Shorts4);
+    const Ints4 low = {0, 0, 0, 0};
+    const Ints4 high = {65535, 65535, 65535, 65535};
+    Ints4 offset = __builtin_convertvector(level * PokeyBandLimiter::kFullScale + 32768.5, Ints4);
+    offset = offset > low ? offset : low;
+    offset = offset < high ? offset : high;
+    return __builtin_convertvector(offset - 32768, Shorts4);
 }
 
 // The leaky sums of the bus heard on both sides: one filter, each sample on both sides.

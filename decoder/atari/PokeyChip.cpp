@@ -117,17 +117,17 @@ std::uint8_t PokeyChip::noiseBit(std::uint8_t audc, std::int64_t cycle) const {
     return polys_.bit((audctl_ & kAudctlPoly9) ? Kind::Poly9 : Kind::Poly17, polySteps(cycle));
 }
 
-bool PokeyChip::clockOutput(int unit, std::int64_t cycle) {
+// Without a branch on the bits: with the 5-bit gate or noise they are random, and a
+// mispredicted branch cost more than looking both bits up.
+void PokeyChip::clockOutput(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     const std::uint8_t audc = audc_[u];
-    if (!(audc & kNoPoly5Gate) && !poly5(cycle)) return false;
-    const bool before = flipFlop_[u];
-    if (audc & kPureTone) {
-        flipFlop_[u] = !before;
-    } else {
-        flipFlop_[u] = noiseBit(audc, cycle) != 0;
-    }
-    return flipFlop_[u] != before;
+    const unsigned before = flipFlop_[u] ? 1u : 0u;
+    const unsigned clocked = ((audc & kNoPoly5Gate) ? 1u : 0u) | poly5(cycle);
+    const unsigned pure = 0u - ((audc & kPureTone) ? 1u : 0u);  // all ones for a pure tone
+    const unsigned candidate = ((before ^ 1u) & pure) | (noiseBit(audc, cycle) & ~pure);
+    const unsigned after = before ^ ((candidate ^ before) & clocked);
+    flipFlop_[u] = after != 0;
 }
 
 // --- running -------------------------------------------------------------------------------
@@ -262,17 +262,16 @@ void PokeyChip::runAlone(int unit, std::int64_t until) {
 void PokeyChip::underflow(int unit, std::int64_t cycle) {
     const auto u = static_cast<std::size_t>(unit);
     next_[u] = cycle + reload_[u];
-    // Whether anything heard moved: the level is summed again only then.
-    bool moved = clockOutput(unit, cycle);
+    clockOutput(unit, cycle);
     // A latch takes its channel's output as it stood before this cycle: an underflow of that
     // channel at the same tick comes after it (see advance()).
     if (unit == 2 || (unit == 3 && joined34())) {
         catchUp(0, cycle);
-        moved |= takeLatch(0, (audctl_ & kAudctlHighPass1By3) != 0);
+        highPassLatch_[0] = flipFlop_[0];
     }
     if (unit == 3) {
         catchUp(1, cycle);
-        moved |= takeLatch(1, (audctl_ & kAudctlHighPass2By4) != 0);
+        highPassLatch_[1] = flipFlop_[1];
     }
     // The reload changes no output; a channel 1 brought up to date here is not heard, or it
     // would have been stepped.
@@ -280,15 +279,9 @@ void PokeyChip::underflow(int unit, std::int64_t cycle) {
         catchUp(0, cycle + 1);
         schedule(0, cycle, periodTicks(0));
     }
-    if (moved) updateLevel(cycle);
-}
-
-// The latch of `channel` (0 or 1) takes its output; true if that changes what is heard.
-bool PokeyChip::takeLatch(int channel, bool filtered) {
-    const auto c = static_cast<std::size_t>(channel);
-    const bool changed = highPassLatch_[c] != flipFlop_[c];
-    highPassLatch_[c] = flipFlop_[c];
-    return changed && filtered;
+    // Summed again whether or not anything moved: a branch on that would be as random as the
+    // bits, and a sum that stays makes no step.
+    updateLevel(cycle);
 }
 
 // Brings an unstepped divider up to `cycle`: its underflows before it are counted at once and
@@ -489,11 +482,10 @@ void PokeyChip::updateLevel(std::int64_t cycle) {
     const unsigned sum = gatedVolume(audc_[0], bit0) + gatedVolume(audc_[1], bit1) +
                          gatedVolume(audc_[2], bit2) + gatedVolume(audc_[3], bit3);
     const int newSum = static_cast<int>(sum);
-    if (newSum == volumeSum_) return;
     const float delta =
         levels_[static_cast<std::size_t>(newSum)] - levels_[static_cast<std::size_t>(volumeSum_)];
+    steps_.add(cycle, delta, newSum != volumeSum_);
     volumeSum_ = newSum;
-    steps_.add(cycle, delta, true);
 }
 
 }  // namespace nebrik::atari

@@ -86,9 +86,8 @@ private:
     std::uint64_t polySteps(std::int64_t cycle) const;
     std::uint8_t poly5(std::int64_t cycle) const;
     std::uint8_t noiseBit(std::uint8_t audc, std::int64_t cycle) const;
-    // Clocks the output flip-flop of `unit`; true if it changed.
-    bool clockOutput(int unit, std::int64_t cycle);
-    bool takeLatch(int channel, bool filtered);
+    // Clocks the output flip-flop of `unit`.
+    void clockOutput(int unit, std::int64_t cycle);
 
     void underflow(int unit, std::int64_t cycle);
     bool runsAlone(int unit) const;

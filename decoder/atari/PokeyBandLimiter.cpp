@@ -197,7 +197,7 @@ void PokeyBandLimiter::addSteps(int bus, const std::int64_t* cycles, const float
     const auto phase = static_cast<int>((within >> kWeightBits) & (kPhases - 1));
     const auto weight = static_cast<float>(within & ((1u << kWeightBits) - 1)) *
                         (1.0f / static_cast<float>(1u << kWeightBits));
-    const int shift = index % kAlignment;
+    const int shift = index & (kAlignment - 1);  // the index is never negative
     // The window starts `shift` elements before the phase's taps.
     return {index - shift, kernel_ + phase * kKernelRow + kAlignment - shift, weight};
 }

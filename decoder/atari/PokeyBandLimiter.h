@@ -29,7 +29,7 @@
 //
 // Three buses, summed at the output: one heard on both sides, one left only, one right only,
 // so a mono chip costs one kernel per step, not two. Everything is allocated at construction;
-// addStep() and read() neither allocate nor lock.
+// addStep(), addSteps() and read() neither allocate nor lock.
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +42,7 @@ public:
     // Steps are added in blocks of this many elements from an aligned start (see the kernel
     // table), each spanning kWindow elements.
     static constexpr int kAlignment = 8;
+    static_assert((kAlignment & (kAlignment - 1)) == 0, "blocks are found by masking");
     static constexpr int kWindow = kTaps + kAlignment;
     static constexpr int kKernelRow = 2 * (kAlignment + kTaps);
     static constexpr int kPhaseBits = 10;

@@ -1,16 +1,17 @@
 // Titles for 10,000 entries: read from the files' headers on the worker with no cache yet
 // (the files themselves in the system's page cache), and again from the title cache as at the
-// next start; each time the longest the GUI thread was held (a zero-interval timer's longest
-// gap, from the moment the rows are in) while a shown playlist window with "show author and
-// title" filled.
+// next start; each time the longest the GUI thread was held (a 1 ms timer's longest gap, from the
+// moment the rows are in) while a shown playlist window with "show author and title" filled.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -48,9 +49,16 @@ TuneFolder& tunes() {
     return folder;
 }
 
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 struct Fill {
     double seconds = 0;
     double longestBlockMs = 0;
+    double longestBlockCpuMs = 0;
     int titled = 0;
 };
 
@@ -70,23 +78,38 @@ Fill fillTitles(const std::string& cachePath) {
     QElapsedTimer sinceTick;
     qint64 longestNs = 0;
     QTimer ticker;
-    ticker.setInterval(0);
+    // Every millisecond: often enough to see a block, seldom enough not to take a core from
+    // the worker.
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    // Wall time between ticks includes the machine's other work; the GUI thread's own CPU time
+    // between them is what it spent.
+    qint64 longestCpuNs = 0;
+    qint64 lastCpuNs = threadCpuNs();
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestNs = std::max(longestNs, sinceTick.nsecsElapsed());
         sinceTick.start();
+        const qint64 cpuNs = threadCpuNs();
+        longestCpuNs = std::max(longestCpuNs, cpuNs - lastCpuNs);
+        lastCpuNs = cpuNs;
     });
+    // Adding the rows and laying them out is the list's own cost, the same with titles or
+    // without: the time and the block measured are what the titles cost after it (the worker
+    // starts with the rows' arrival, so the time is measured from there).
     QElapsedTimer elapsed;
     elapsed.start();
-    // Adding the rows is the list's own cost, the same with titles or without: the block
-    // measured is what the titles cost the GUI thread after it.
     model.AddEntries(tunes().names);
+    window.listView()->doItemsLayout();
+    QApplication::processEvents();
     sinceTick.start();
+    lastCpuNs = threadCpuNs();
     ticker.start();
     loop.exec();
     ticker.stop();
     Fill fill;
     fill.seconds = double(elapsed.nsecsElapsed()) / 1e9;
     fill.longestBlockMs = double(longestNs) / 1e6;
+    fill.longestBlockCpuMs = double(longestCpuNs) / 1e6;
     for (int row = 0; row < model.Count(); ++row)
         if (model.Node(row)->LengthMs >= 0) ++fill.titled;
     return fill;
@@ -95,6 +118,7 @@ Fill fillTitles(const std::string& cachePath) {
 void report(benchmark::State& state, const Fill& fill) {
     state.SetIterationTime(fill.seconds);
     state.counters["gui_longest_block_ms"] = fill.longestBlockMs;
+    state.counters["gui_longest_block_cpu_ms"] = fill.longestBlockCpuMs;
     state.counters["titled"] = fill.titled;
 }
 

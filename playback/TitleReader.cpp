@@ -71,6 +71,7 @@ void TitleReader::work() {
     for (;;) {
         QList<QByteArray> names = takeNames();
         QList<TitledFile> batch;
+        auto batchStart = std::chrono::steady_clock::now();
         for (const QByteArray& name : names) {
             if (stop_.load(std::memory_order_relaxed)) break;
             const std::optional<FileStamp> stamp = stampOf(name);
@@ -82,7 +83,11 @@ void TitleReader::work() {
                 cache_.store(name, *stamp, *title);
             }
             batch.append({name, std::move(*title)});
-            if (batch.size() >= kBatchSize) deliver(std::exchange(batch, {}));
+            const auto now = std::chrono::steady_clock::now();
+            if (batch.size() >= kBatchSize || now - batchStart >= kBatchInterval) {
+                deliver(std::exchange(batch, {}));
+                batchStart = now;
+            }
         }
         if (!batch.isEmpty()) deliver(std::move(batch));
         if (cache_.changed() && !cachePath_.empty()) {

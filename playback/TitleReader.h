@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,8 +41,11 @@ public:
     void read(const QList<QByteArray>& fileNames);
     bool busy() const;
 
-    // Titles per batch: a batch costs the GUI thread one pass over the playlist.
-    static constexpr qsizetype kBatchSize = 1000;
+    // A batch goes out after this long or this many titles, whichever comes first: each costs
+    // the GUI thread one pass over the playlist, so titles from the cache come in one or two,
+    // and those read from the files still show while the rest are read.
+    static constexpr qsizetype kBatchSize = 10000;
+    static constexpr std::chrono::milliseconds kBatchInterval{100};
 
 Q_SIGNALS:
     void titlesRead(const QList<TitledFile>& titles);

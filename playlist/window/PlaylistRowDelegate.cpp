@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kFontPixelSize = 11;
 // Between a cut name and the length at the right of its row.
-constexpr int kLengthGapPx = 6;
+constexpr int kLengthGapPx = 12;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMoveEvent>
@@ -156,6 +157,16 @@ void MainWindow::wirePlaylistWindow() {
             &Player::filesAboutToGo);
     playlistWindow_.setFolderIntake(&player_.intake().folderIntake());
     playlistWindow_.setOpenFolder(&player_.intake().openFolder());
+    playlistWindow_.setShowTitles(player_.options().showAuthorAndTitle());
+    connect(&preferences_, &TNebrikConfig::showAuthorAndTitleChanged, &playlistWindow_,
+            &PlaylistWindow::setShowTitles);
+    // Ctrl+F finds in the playlist from here too, opening the list when it is closed.
+    QAction* acFind = addMainAction(QStringLiteral("Find in playlist"), QKeySequence::Find);
+    acFind->setObjectName(QStringLiteral("acFind"));
+    connect(acFind, &QAction::triggered, this, [this] {
+        if (!playlistWindow_.isVisible()) PlayLBClick();
+        playlistWindow_.openFind();
+    });
 }
 
 void MainWindow::reportError(const QString& message) {

@@ -13,10 +13,13 @@ public:
     virtual bool silenceDetection() const = 0;
     // With jumpToNextSong: a subsong whose file gives its length ends there instead.
     virtual bool useSongLength() const = 0;
+    // The playlist's rows read "N. Author - Title" with the length at the right.
+    virtual bool showAuthorAndTitle() const = 0;
 
     virtual void setJumpToNextSong(bool on) = 0;
     virtual void setSilenceDetection(bool on) = 0;
     virtual void setUseSongLength(bool on) = 0;
+    virtual void setShowAuthorAndTitle(bool on) = 0;
 };
 
 }  // namespace nebrik

@@ -69,8 +69,9 @@ std::optional<long long> parseDigits(std::string_view digits, int base) {
     return value;
 }
 
-std::optional<bool> readBool(const ProfileFile& file, const char* key) {
-    const std::optional<std::string> text = file.readString(kOptionsSection, key);
+std::optional<bool> readBool(const ProfileFile& file, const char* key,
+                             const char* section = kOptionsSection) {
+    const std::optional<std::string> text = file.readString(section, key);
     if (!text) return std::nullopt;
     const std::optional<long long> value = ProfileInteger(*text);
     if (!value) return std::nullopt;
@@ -164,6 +165,7 @@ SettingsReadResult ReadSettings(const std::string& path) {
     const ProfileFile file(text.bytes);
     result.settings.engine = readEngine(file, path, result.warning);
     result.settings.memory = ReadPlayerMemory(file);
+    result.settings.showAuthorAndTitle = readBool(file, kShowAuthorAndTitleKey, kPlaylistSection);
     if (!file.hasKeys(kOptionsSection)) return result;
     const std::string songTime =
         file.readString(kOptionsSection, kSongTimeKey).value_or(kDefaultSongTime);
@@ -183,6 +185,7 @@ void ApplySettings(const StoredSettings& settings, PlayerOptions& options) {
     if (settings.silenceDetection) options.setSilenceDetection(*settings.silenceDetection);
     if (settings.jumpToNextSong) options.setJumpToNextSong(*settings.jumpToNextSong);
     if (settings.useSongLength) options.setUseSongLength(*settings.useSongLength);
+    if (settings.showAuthorAndTitle) options.setShowAuthorAndTitle(*settings.showAuthorAndTitle);
 }
 
 SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& options,
@@ -205,6 +208,10 @@ SettingsWriteResult SaveSettings(const std::string& path, const PlayerOptions& o
     if (songTimeLimit)
         file.writeString(kOptionsSection, kSongTimeKey, FormatSongTime(*songTimeLimit));
     if (memory) WritePlayerMemory(*memory, file);
+    if (options.showAuthorAndTitle() ||
+        file.readString(kPlaylistSection, kShowAuthorAndTitleKey).has_value())
+        file.writeString(kPlaylistSection, kShowAuthorAndTitleKey,
+                         flag(options.showAuthorAndTitle()));
     const AtomicWriteResult written = replaceFileAtomically(path, file.bytes());
     if (!written) return fail(written.error);
     return {};

@@ -14,6 +14,9 @@ inline constexpr char kOptionsSection[] = "OPTIONS";
 // The section of our own that names the decoder engine: "Engine=libgme" (decoderEngineNames()).
 inline constexpr char kDecoderSection[] = "Decoder";
 inline constexpr char kEngineKey[] = "Engine";
+// The section of our own for the playlist window: "ShowAuthorAndTitle=1".
+inline constexpr char kPlaylistSection[] = "Playlist";
+inline constexpr char kShowAuthorAndTitleKey[] = "ShowAuthorAndTitle";
 inline constexpr double kSecondsPerDay = 86400.0;
 // The song time limit when the file gives none: 5:00, in days.
 inline constexpr double kDefaultSongTimeLimit = 300.0 / kSecondsPerDay;
@@ -50,6 +53,8 @@ struct StoredSettings {
     std::optional<std::string> engine;
     // What the player remembers of the last run (section Nebrik), read whatever OPTIONS says.
     PlayerMemory memory;
+    // Section Playlist, read whether OPTIONS is there or not.
+    std::optional<bool> showAuthorAndTitle;
 };
 
 struct SettingsReadResult {
@@ -75,10 +80,12 @@ struct SettingsWriteResult {
     bool ok() const { return error.empty(); }
 };
 
-// Writes the three options into the file at `path` (created with its folder when missing),
-// atomically, leaving every other line as it is. A file that exists but cannot be read is left
-// alone rather than replaced by one holding only the options. The song time is written only when
-// given: the user set it in the preferences; otherwise its line stays as it was, or absent.
+// Writes the three options into the file (and "show author and title" into section Playlist
+// when it is on or the file has it already, so a file that never had it stays as it was) at `path`
+// (created with its folder when missing), atomically, leaving every other line as it is. A file
+// that exists but cannot be read is left alone rather than replaced by one holding only the
+// options. The song time is written only when given: the user set it in the preferences; otherwise
+// its line stays as it was, or absent.
 // What the player remembers is written into its own section when given.
 [[nodiscard]] SettingsWriteResult SaveSettings(const std::string& path,
                                                const PlayerOptions& options,

@@ -11,14 +11,17 @@ public:
     bool jumpToNextSong() const override { return jumpToNextSong_; }
     bool silenceDetection() const override { return silenceDetection_; }
     bool useSongLength() const override { return useSongLength_; }
+    bool showAuthorAndTitle() const override { return showAuthorAndTitle_; }
     void setJumpToNextSong(bool on) override { jumpToNextSong_ = on; }
     void setSilenceDetection(bool on) override { silenceDetection_ = on; }
     void setUseSongLength(bool on) override { useSongLength_ = on; }
+    void setShowAuthorAndTitle(bool on) override { showAuthorAndTitle_ = on; }
 
 private:
     bool jumpToNextSong_ = false;
     bool silenceDetection_ = false;
     bool useSongLength_ = true;
+    bool showAuthorAndTitle_ = false;
 };
 
 }  // namespace nebrik

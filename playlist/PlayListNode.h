@@ -7,9 +7,10 @@
 namespace nebrik {
 
 struct TPlayListNode {
-    TsongInfo Info;        // carried with the entry; the playlist itself never fills it
+    TsongInfo Info;        // Author and Title as the title reader found them in the header
     QByteArray FileName;   // the file name's raw bytes, exactly as added (never empty)
     QByteArray ShortName;  // no short names on this platform: always empty
+    int LengthMs = -1;     // the first subsong's length from the header; -1 while unknown
 };
 
 }  // namespace nebrik

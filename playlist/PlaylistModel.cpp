@@ -1,6 +1,7 @@
 #include "playlist/PlaylistModel.h"
 
 #include <QFile>
+#include <QHash>
 #include <QItemSelection>
 #include <algorithm>
 
@@ -44,6 +45,14 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
             return node->FileName;
         case IsCurrentRole:
             return index.row() == currentRow_;
+        case PositionRole:
+            return index.row();
+        case AuthorRole:
+            return node->Info.Author;
+        case TitleRole:
+            return node->Info.Title;
+        case LengthMsRole:
+            return node->LengthMs;
         default:
             return {};
     }
@@ -53,6 +62,10 @@ QHash<int, QByteArray> PlaylistModel::roleNames() const {
     QHash<int, QByteArray> names = QAbstractListModel::roleNames();
     names.insert(FileNameRole, "fileName");
     names.insert(IsCurrentRole, "isCurrent");
+    names.insert(PositionRole, "position");
+    names.insert(AuthorRole, "author");
+    names.insert(TitleRole, "title");
+    names.insert(LengthMsRole, "lengthMs");
     return names;
 }
 
@@ -66,7 +79,7 @@ int PlaylistModel::AddEntries(QList<QByteArray> fileNames) {
     beginInsertRows({}, first, first + added - 1);
     nodes_.reserve(nodes_.size() + fileNames.size());
     for (QByteArray& name : fileNames) {
-        nodes_.push_back(TPlayListNode{{}, std::move(name), {}});
+        nodes_.push_back(TPlayListNode{{}, std::move(name), {}, -1});
         randomPool_.AddValue(static_cast<TRandomList::Value>(nodes_.size() - 1));
     }
     endInsertRows();
@@ -179,6 +192,38 @@ std::optional<QByteArray> PlaylistModel::PickNextEntry() {
     if (Node(row) == nullptr) return std::nullopt;
     setCurrentRow(row);
     return nodes_[row].FileName;
+}
+
+void PlaylistModel::SetTitles(const QList<TitledFile>& titles) {
+    QHash<QByteArray, const EntryTitle*> byName;
+    byName.reserve(titles.size());
+    for (const TitledFile& file : titles) byName.insert(file.fileName, &file.title);
+    int first = -1, last = -1;
+    for (std::size_t row = 0; row < nodes_.size(); ++row) {
+        TPlayListNode& node = nodes_[row];
+        const EntryTitle* title = byName.value(node.FileName);
+        if (title == nullptr) continue;
+        if (node.Info.Author == title->author && node.Info.Title == title->title &&
+            node.LengthMs == title->lengthMs)
+            continue;
+        node.Info.Author = title->author;
+        node.Info.Title = title->title;
+        node.LengthMs = title->lengthMs;
+        if (first < 0) first = static_cast<int>(row);
+        last = static_cast<int>(row);
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {AuthorRole, TitleRole, LengthMsRole});
+}
+
+PlaylistModel::KnownLength PlaylistModel::TotalKnownLength() const {
+    KnownLength total;
+    for (const TPlayListNode& node : nodes_) {
+        if (node.LengthMs < 0) continue;
+        total.ms += node.LengthMs;
+        ++total.entries;
+    }
+    return total;
 }
 
 const TPlayListNode* PlaylistModel::Node(int row) const {

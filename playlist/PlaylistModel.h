@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "playlist/EntryTitle.h"
 #include "playlist/PlayListNode.h"
 #include "playlist/RandomList.h"
 
@@ -26,6 +27,10 @@ public:
     enum Role {
         FileNameRole = Qt::UserRole + 1,  // QByteArray: the entry's file name, raw bytes
         IsCurrentRole,                    // bool: the row is CurrentItem
+        PositionRole,                     // int: the row's 0-based position in the playlist
+        AuthorRole,                       // QString: the header's author, empty while unknown
+        TitleRole,                        // QString: the header's title, empty while unknown
+        LengthMsRole,                     // int: the first subsong's length, -1 while unknown
     };
 
     explicit PlaylistModel(QObject* parent = nullptr);
@@ -71,6 +76,15 @@ public:
     int RemoveDeadEntries();
     // Removes the given rows (any order; duplicates and rows out of range are ignored).
     void RemoveEntries(const std::vector<int>& rows);
+
+    // Gives every entry of each file its author, title and length (entries of a file that is not
+    // named keep theirs). One dataChanged over the rows that changed.
+    void SetTitles(const QList<TitledFile>& titles);
+    struct KnownLength {
+        qint64 ms = 0;    // the sum of the known lengths
+        int entries = 0;  // how many entries have one
+    };
+    KnownLength TotalKnownLength() const;
 
     // The row last taken for playing, -1 for none. Kept up to date when rows above it go.
     int CurrentItem() const { return currentRow_; }

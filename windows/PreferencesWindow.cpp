@@ -178,7 +178,15 @@ void TNebrikConfig::buildPages() {
     bindOptionBoxes();
     buildSongTimeField(options);
 
-    addPage("Display", {});
+    QGroupBox* display = addPage("Display", QStringLiteral(" Playlist "));
+    cbShowAuthorAndTitle = new QCheckBox(QStringLiteral("show author and title"), display);
+    cbShowAuthorAndTitle->setObjectName(QStringLiteral("cbShowAuthorAndTitle"));
+    cbShowAuthorAndTitle->setGeometry(fitted(cbShowAuthorAndTitle, kSilenceRect));
+    cbShowAuthorAndTitle->setChecked(options_.showAuthorAndTitle());
+    connect(cbShowAuthorAndTitle, &QCheckBox::toggled, this, [this](bool on) {
+        options_.setShowAuthorAndTitle(on);
+        Q_EMIT showAuthorAndTitleChanged(on);
+    });
     addPage("Visualization", {});
     nb->setCurrentIndex(kFileTypesPage);
 }
@@ -286,5 +294,7 @@ bool TNebrikConfig::useSongLength() const { return cbUseSongLength->isChecked();
 void TNebrikConfig::setJumpToNextSong(bool on) { cbJumpToNextSong->setChecked(on); }
 void TNebrikConfig::setSilenceDetection(bool on) { cbSilenceDetection->setChecked(on); }
 void TNebrikConfig::setUseSongLength(bool on) { cbUseSongLength->setChecked(on); }
+bool TNebrikConfig::showAuthorAndTitle() const { return cbShowAuthorAndTitle->isChecked(); }
+void TNebrikConfig::setShowAuthorAndTitle(bool on) { cbShowAuthorAndTitle->setChecked(on); }
 
 }  // namespace nebrik

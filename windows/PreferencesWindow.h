@@ -52,6 +52,9 @@ public:
     void setJumpToNextSong(bool on);
     void setSilenceDetection(bool on);
     void setUseSongLength(bool on);
+    // On the Display page: the playlist's rows read "N. Author - Title" with the length.
+    bool showAuthorAndTitle() const;
+    void setShowAuthorAndTitle(bool on);
 
     // The song time field beside "jump to next song after :" shows `current()` whenever the
     // window opens; an m:ss typed there (Enter, or the focus leaving it) goes to `set` at once,
@@ -72,8 +75,13 @@ public:
     QCheckBox* cbJumpToNextSong = nullptr;
     QCheckBox* cbUseSongLength = nullptr;
     QCheckBox* cbAddOpenedFiles = nullptr;
+    QCheckBox* cbShowAuthorAndTitle = nullptr;
     QLineEdit* edSongTime = nullptr;
     QLabel* lbSongTimeError = nullptr;
+
+Q_SIGNALS:
+    // "show author and title" was ticked or cleared (the option is set already).
+    void showAuthorAndTitleChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,12 +10,14 @@ Player::Setup Player::programSetup(std::optional<StoredSettings> settings) {
     setup.audio.deviceOptional = true;
     setup.audio.deviceBufferFrames = 2048;
     setup.settings = std::move(settings);
+    setup.titleCachePath = TitleCache::defaultPath();
     return setup;
 }
 
 // Every step runs even when an earlier one failed, so the player always comes up complete.
 Player::Player(const Setup& setup, QObject* parent) : QObject(parent) {
     chooseEngine(setup.settings);
+    titles_.setCachePath(setup.titleCachePath);
     if (!sap_.LoadSapLibrary())
         startupProblems_.append(QStringLiteral("Cannot create the SAP decoder: ") +
                                 QString::fromStdString(sap_.lastError()));

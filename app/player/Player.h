@@ -23,6 +23,7 @@
 #include "playback/FileIntake.h"
 #include "playback/PlaybackController.h"
 #include "playback/PlaylistBridge.h"
+#include "playback/PlaylistTitles.h"
 #include "playback/Settings.h"
 #include "playback/SongPresenter.h"
 #include "playback/SongTimer.h"
@@ -40,6 +41,8 @@ public:
         // their defaults, the default engine plays, and nothing is written back at the end, so a
         // file the program could not use stays as it is.
         std::optional<StoredSettings> settings;
+        // Where the entries' titles are kept between runs; empty: for this run only.
+        std::string titleCachePath = {};
     };
     // The program's own: an output that opens the default device when there is one (without, the
     // player goes on and opens it when one appears), and the settings given.
@@ -134,6 +137,7 @@ private:
     PlaybackController controller_{sap_, audio_};
     SongPresenter presenter_{controller_};
     FileIntake intake_{controller_, playlist_, &playlistSelection_};
+    PlaylistTitles titles_{playlist_};  // authors, titles and lengths read off the GUI thread
     // Clock, limits and silence: when to move on.
     SongTimer songTimer_{options_, [this] { return controller_.playNextPick(); }};
     AnalyserTicker analyserTicker_{audio_, controller_};  // 35 ms: spectrum, silence, analyser

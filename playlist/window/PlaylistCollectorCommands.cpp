@@ -1,11 +1,13 @@
 // The playlist window's commands for keeping a collection: "ADD", "Crop files", "Remove all
 // Dead files", "Physicaly remove selected file(s)", and what it shows while dropped folders come
 // in. The list operations themselves live in the playlist; this file asks and tells the user.
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "core/ApplicationTitle.h"
@@ -79,7 +81,9 @@ void PlaylistWindow::showIntakeProblems(const QStringList& problems) {
     box->show();
 }
 
-void PlaylistWindow::SpeedButton2Click() {
+void PlaylistWindow::SpeedButton2Click() { AddMenu->popup(QCursor::pos()); }
+
+void PlaylistWindow::acAddFilesExecute() {
     // Qt's own dialog, so that it behaves the same on every desktop and under test.
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("AddDialog"));
@@ -105,6 +109,23 @@ void PlaylistWindow::SpeedButton2Click() {
         if (!error.isEmpty()) qWarning("nebrik: %s", qUtf8Printable(error));
     }
     model_.AddEntries(tunes);
+}
+
+// The folder goes the way of a dropped one: walked on the intake's worker, with its progress
+// shown in the strip.
+void PlaylistWindow::acAddFolderExecute() {
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("AddFolderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    if (openFolder_ != nullptr && !openFolder_->folder().isEmpty())
+        dialog.setDirectory(openFolder_->folder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString folder = dialog.selectedFiles().first();
+    if (openFolder_ != nullptr) openFolder_->rememberChoice(folder);
+    dropFiles({QFile::encodeName(folder)});
 }
 
 void PlaylistWindow::acCropFilesExecute() {

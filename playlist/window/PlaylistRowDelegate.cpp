@@ -4,12 +4,15 @@
 #include <QPainter>
 
 #include "display/PixelFont.h"
+#include "playlist/EntryLengths.h"
 #include "playlist/PlaylistModel.h"
 
 namespace nebrik {
 namespace {
 
 constexpr int kFontPixelSize = 11;
+// Between a cut name and the length at the right of its row.
+constexpr int kLengthGapPx = 12;
 
 }  // namespace
 
@@ -17,6 +20,13 @@ QFont playlistFont() { return PixelFont(kFontPixelSize, false); }
 
 QString playlistRowText(int row, const QString& caption) {
     return QString::number(row + 1) + QStringLiteral(". ") + caption;
+}
+
+QString titledRowName(const QString& caption, const QString& author, const QString& title) {
+    if (author.isEmpty() && title.isEmpty()) return caption;
+    if (author.isEmpty()) return title;
+    if (title.isEmpty()) return author;
+    return author + QStringLiteral(" - ") + title;
 }
 
 PlaylistRowDelegate::PlaylistRowDelegate(QObject* parent)
@@ -44,8 +54,23 @@ void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // Drawn at a baseline rather than into a box: no layout pass, and the row clips it anyway.
     const QPoint baseline =
         option.rect.topLeft() + QPoint(kRowTextOffsetPx, kRowTextOffsetPx + ascentPx_);
-    painter->drawText(baseline,
-                      playlistRowText(index.row(), index.data(Qt::DisplayRole).toString()));
+    const int position = index.data(PlaylistModel::PositionRole).toInt();
+    const QString caption = index.data(Qt::DisplayRole).toString();
+    if (!showTitles_) {
+        painter->drawText(baseline, playlistRowText(position, caption));
+        painter->restore();
+        return;
+    }
+    // The length keeps the right end; the name is cut before it.
+    const QString length = formatEntryLength(index.data(PlaylistModel::LengthMsRole).toLongLong());
+    const int lengthWidth = QFontMetrics(font_).horizontalAdvance(length);
+    const int lengthLeft = option.rect.right() - kRowTextOffsetPx - lengthWidth + 1;
+    painter->drawText(QPoint(lengthLeft, baseline.y()), length);
+    if (!length.isEmpty())
+        painter->setClipRect(option.rect.adjusted(0, 0, -(lengthWidth + kLengthGapPx), 0));
+    const QString name = titledRowName(caption, index.data(PlaylistModel::AuthorRole).toString(),
+                                       index.data(PlaylistModel::TitleRole).toString());
+    painter->drawText(baseline, playlistRowText(position, name));
     painter->restore();
 }
 

@@ -20,6 +20,9 @@ QFont playlistFont();
 
 // "N. caption" for the row at 0-based position `row`.
 QString playlistRowText(int row, const QString& caption);
+// What a row names its entry by when authors and titles are shown: "Author - Title", or the one
+// of them the header gives, or the caption when it gives neither.
+QString titledRowName(const QString& caption, const QString& author, const QString& title);
 
 class PlaylistRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
 
     // One height for every row, so the view can lay out any number of rows at once.
     int rowHeightPx() const { return rowHeightPx_; }
+    // Rows read "N. Author - Title" with the length at the right instead of "N. caption".
+    void setShowTitles(bool on) { showTitles_ = on; }
+    bool showTitles() const { return showTitles_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -38,6 +44,7 @@ private:
     QFont font_;
     int rowHeightPx_;
     int ascentPx_;
+    bool showTitles_ = false;
 };
 
 }  // namespace nebrik

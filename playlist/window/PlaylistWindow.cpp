@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 
 #include "core/ApplicationTitle.h"
@@ -21,6 +22,7 @@
 #include "display/CaptionBar.h"
 #include "display/PixelFont.h"
 #include "playlist/DroppedFiles.h"
+#include "playlist/EntryLengths.h"
 #include "playlist/FolderIntake.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
@@ -103,6 +105,7 @@ void PlaylistWindow::FormCreate() {
     buildActions();
     buildMenus();
     buildPanel();
+    buildFind();
     layoutChildren();
 }
 
@@ -166,6 +169,10 @@ void PlaylistWindow::buildActions() {
     connect(acRemAllDead, &QAction::triggered, this, &PlaylistWindow::acRemAllDeadExecute);
     acRemovePhys = action("acRemovePhys", QStringLiteral("Physicaly remove selected file(s)"));
     connect(acRemovePhys, &QAction::triggered, this, &PlaylistWindow::acRemovePhysExecute);
+    acAddFiles = action("acAddFiles", QStringLiteral("Add files\u2026"));
+    connect(acAddFiles, &QAction::triggered, this, &PlaylistWindow::acAddFilesExecute);
+    acAddFolder = action("acAddFolder", QStringLiteral("Add folder\u2026"));
+    connect(acAddFolder, &QAction::triggered, this, &PlaylistWindow::acAddFolderExecute);
 }
 
 void PlaylistWindow::buildMenus() {
@@ -183,6 +190,11 @@ void PlaylistWindow::buildMenus() {
     RemMenu->addSeparator();
     RemMenu->addAction(acRemoveAll);
     RemMenu->addAction(acCropFiles);
+
+    AddMenu = new QMenu(this);
+    AddMenu->setObjectName(QStringLiteral("AddMenu"));
+    AddMenu->addAction(acAddFiles);
+    AddMenu->addAction(acAddFolder);
 }
 
 void PlaylistWindow::buildPanel() {
@@ -213,6 +225,7 @@ void PlaylistWindow::layoutChildren() {
                        std::max(0, client.height() - kListBottomGapPx));
     Panel1->setGeometry(client.left(), client.bottom() + 1 - kPanelHeightPx,
                         std::max(0, client.width() - kPanelRightGapPx), kPanelHeightPx);
+    layoutFind(PList->geometry());
 }
 
 void PlaylistWindow::resizeEvent(QResizeEvent* event) {
@@ -225,6 +238,27 @@ void PlaylistWindow::acPlayItemExecute() {
         model_.ChooseEntry(false, PlaylistModel::topmostRowOf(selection_.selection()));
     PList->viewport()->update();
     if (chosen && !chosen->isEmpty()) Q_EMIT playEntry(*chosen);
+}
+
+void PlaylistWindow::setShowTitles(bool on) {
+    rowDelegate_->setShowTitles(on);
+    foundDelegate_->setShowTitles(on);
+    PList->viewport()->update();
+    foundView_->viewport()->update();
+}
+
+bool PlaylistWindow::showTitles() const { return rowDelegate_->showTitles(); }
+
+// The row's own tooltip (its whole file name) over a row, and below it, or alone over the empty
+// part, how many entries the list holds and how long they play.
+bool PlaylistWindow::showListToolTip(QHelpEvent& event) {
+    const QListView* view = foundView_->isVisible() ? foundView_ : PList;
+    const QModelIndex index = view->indexAt(event.pos());
+    const PlaylistModel::KnownLength known = model_.TotalKnownLength();
+    QString text = playlistSummaryText(model_.Count(), known.ms, known.entries);
+    if (index.isValid()) text = index.data(Qt::ToolTipRole).toString() + u'\n' + text;
+    QToolTip::showText(event.globalPos(), text, view->viewport(), view->visualRect(index));
+    return true;
 }
 
 void PlaylistWindow::acRemoveItemExecute() {
@@ -277,9 +311,15 @@ void PlaylistWindow::dropEvent(QDropEvent* event) {
 // A double click anywhere on the list plays, as "Play item" does: on a row that row (the first
 // click selected it), on the empty part nothing, which also drops the current highlight.
 bool PlaylistWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == PList->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+    if (event->type() == QEvent::ToolTip &&
+        (watched == PList->viewport() || watched == foundView_->viewport()))
+        return showListToolTip(*static_cast<QHelpEvent*>(event));
+    if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        acPlayItemExecute();
+        if (watched == PList->viewport()) acPlayItemExecute();
+        if (watched == foundView_->viewport() &&
+            foundView_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+            playFound();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -8,10 +8,12 @@
 #include <QRect>
 #include <QWidget>
 
+#include "playlist/EntryFinder.h"
 #include "playlist/window/ResizeZones.h"
 
 class QAbstractButton;
 class QAction;
+class QHelpEvent;
 class QLabel;
 class QItemSelectionModel;
 class QListView;
@@ -21,7 +23,9 @@ namespace nebrik {
 
 class CaptionBar;
 class FolderIntake;
+class FoundEntries;
 class LastOpenFolder;
+class PlaylistFindBox;
 class PlaylistModel;
 class PlaylistRowDelegate;
 
@@ -58,8 +62,13 @@ public:
     void setFolderIntake(FolderIntake* intake);
     // The start folder that "ADD" shares with the main window's load button.
     void setOpenFolder(LastOpenFolder* folder) { openFolder_ = folder; }
-    // "ADD": a file dialog for several tunes; the chosen ones are appended ("*.pla" read).
+    // "ADD": a menu of "Add files…" and "Add folder…" at the mouse cursor.
     void SpeedButton2Click();
+    // "Add files…": a file dialog for several tunes; the chosen ones are appended ("*.pla" read).
+    void acAddFilesExecute();
+    // "Add folder…": a folder dialog; every tune below the chosen folder joins the list through
+    // the folder intake, as a dropped folder does.
+    void acAddFolderExecute();
     // "Crop files" (Ctrl+Del): only the selected rows stay. Nothing selected: nothing happens.
     void acCropFilesExecute();
     // "Remove all Dead files": rows whose file is gone go; a message tells how many.
@@ -67,6 +76,20 @@ public:
     // "Physicaly remove selected file(s)": after one question, the selected files go to the
     // trash and their rows leave; files that stay are named.
     void acRemovePhysExecute();
+
+    // Rows read "N. Author - Title" with the first subsong's length at the right (the option
+    // "show author and title"); off, they read "N. file name" as always.
+    void setShowTitles(bool on);
+    bool showTitles() const;
+
+    // Find as you type (Ctrl+F here or in the main window): a find box below the list narrows
+    // it to the entries whose file name, author or title hold every typed word; Up and Down
+    // choose among them, Enter plays the chosen one as a double click on its row would, Esc
+    // closes the box and leaves the list as it was. Opened again, the box takes the focus back.
+    void openFind();
+    bool findOpen() const;
+    // The narrowed list shown while the find box is open.
+    QListView* foundView() const { return foundView_; }
 
 Q_SIGNALS:
     // An entry was chosen to be played; the main window loads and starts it.
@@ -84,6 +107,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -98,6 +122,17 @@ private:
     void buildIntakeStatus();
     void showIntakeProgress(bool busy, int tunesAdded);
     void showIntakeProblems(const QStringList& problems);
+    // The find box (PlaylistFindCommands.cpp).
+    void buildFind();
+    void layoutFind(const QRect& listArea);
+    void closeFind();
+    void rebuildFinder();
+    void findAgain();
+    void refindSoon();
+    void stepFound(int step);
+    void chooseFound(int foundRow);
+    void playFound();
+    bool showListToolTip(QHelpEvent& event);
 
     PlaylistModel& model_;
     QItemSelectionModel& selection_;
@@ -113,6 +148,12 @@ private:
     QLabel* intakeStatus_ = nullptr;          // between "REM" and "SAV" while a drop comes in
     FolderIntake* folderIntake_ = nullptr;
     LastOpenFolder* openFolder_ = nullptr;
+    PlaylistFindBox* findBox_ = nullptr;
+    QListView* foundView_ = nullptr;
+    FoundEntries* foundEntries_ = nullptr;
+    PlaylistRowDelegate* foundDelegate_ = nullptr;
+    EntryFinder finder_;
+    bool refindPending_ = false;
 
     QAction* acPlayItem = nullptr;
     QAction* acRemoveItem = nullptr;
@@ -120,7 +161,10 @@ private:
     QAction* acRemoveAll = nullptr;
     QAction* acRemAllDead = nullptr;
     QAction* acRemovePhys = nullptr;
+    QAction* acAddFiles = nullptr;
+    QAction* acAddFolder = nullptr;
     QMenu* plMenu = nullptr;
+    QMenu* AddMenu = nullptr;
     QMenu* RemMenu = nullptr;
 
     // A resize the window does itself where the platform cannot (no window manager).

@@ -25,6 +25,7 @@ QProcessEnvironment PlayerEnvironment::environment() const {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
     // Never the desktop session's bus: a test that wants one starts its own. The address names
     // a socket that is not there, since with no address at all libdbus forks to start a bus of
     // its own, and in the sanitized build that child can hang before it gets to exec, spinning

@@ -205,6 +205,46 @@ TEST_F(SettingsFileTest, TheDecoderSectionNamesTheEngine) {
     EXPECT_EQ(ReadSettings(file).settings.engine, "libgme");
 }
 
+TEST_F(SettingsFileTest, ThePlaylistSectionKeepsShowAuthorAndTitleOnceItWasOn) {
+    const struct {
+        const char* name;
+        const char* file;
+        std::optional<bool> shown;
+    } cases[] = {
+        {"no section", "[OPTIONS]\nSongTime=1:00\n", std::nullopt},
+        {"on", "[OPTIONS]\nSongTime=1:00\n[Playlist]\nShowAuthorAndTitle=1\n", true},
+        {"on without OPTIONS, any case", "[playlist]\nshowauthorandtitle = 1\n", true},
+        {"off", "[Playlist]\nShowAuthorAndTitle=0\n", false},
+        {"not a number", "[Playlist]\nShowAuthorAndTitle=yes\n", std::nullopt},
+        {"in another section", "[OPTIONS]\nShowAuthorAndTitle=1\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        write(file, c.file);
+        const SettingsReadResult result = ReadSettings(file);
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.settings.showAuthorAndTitle, c.shown);
+        test::OptionValues options;
+        options.titles = !c.shown.value_or(true);
+        ApplySettings(result.settings, options);
+        EXPECT_EQ(options.titles, c.shown.value_or(!c.shown.value_or(true)));
+    }
+    // Written once on, and from then on kept as it is; never into a file that never had it.
+    const std::string file = path("saved.ini");
+    test::OptionValues options;
+    ASSERT_TRUE(SaveSettings(file, options).ok());
+    EXPECT_EQ(read(file), "[OPTIONS]\nSilenceDetection=0\nJumpTonextSong=0\nUseSongLength=1\n");
+    options.titles = true;
+    ASSERT_TRUE(SaveSettings(file, options).ok());
+    EXPECT_EQ(read(file),
+              "[OPTIONS]\nSilenceDetection=0\nJumpTonextSong=0\nUseSongLength=1\n"
+              "[Playlist]\nShowAuthorAndTitle=1\n");
+    options.titles = false;
+    ASSERT_TRUE(SaveSettings(file, options).ok());
+    EXPECT_EQ(ReadSettings(file).settings.showAuthorAndTitle, false);
+}
+
 TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
     for (const char* value : {"5", "60:00", "1:99", "x:10"}) {
         SCOPED_TRACE(value);
@@ -220,7 +260,8 @@ TEST_F(SettingsFileTest, AMalformedSongTimeIsAnErrorNamingTheValueAndTheFile) {
 TEST_F(SettingsFileTest, AppliedSettingsSetOnlyTheOptionsTheFileGives) {
     test::OptionValues options;
     options.silence = true;
-    ApplySettings(StoredSettings{0.0, std::nullopt, true, false, std::nullopt, {}}, options);
+    ApplySettings(StoredSettings{0.0, std::nullopt, true, false, std::nullopt, {}, std::nullopt},
+                  options);
     EXPECT_TRUE(options.silence);
     EXPECT_TRUE(options.jump);
     EXPECT_FALSE(options.songLength);

@@ -1,4 +1,4 @@
-// The playlist window's commands for a collection: "ADD" with its dialog, "Crop files" on
+// The playlist window's commands for a collection: "ADD" with its menu and dialogs, "Crop files" on
 // Ctrl+Del, "Remove all Dead files" with its count, the trash after one question, and dropped
 // folders coming in through the folder intake with progress shown.
 #include <QDialogButtonBox>
@@ -46,6 +46,24 @@ protected:
         return QFile::encodeName(f.fileName());
     }
     QAction* action(const char* name) { return window_->findChild<QAction*>(QLatin1String(name)); }
+    // "ADD" opens its menu of "Add files…" and "Add folder…"; the item at `item` is chosen.
+    void chooseFromAddMenu(int item) {
+        auto* add = window_->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"));
+        ASSERT_NE(add, nullptr);
+        add->click();
+        settle();
+        auto* menu = window_->findChild<QMenu*>(QStringLiteral("AddMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        QStringList captions;
+        for (const QAction* a : menu->actions()) captions.append(a->text());
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Add files\u2026"),
+                                         QStringLiteral("Add folder\u2026")}));
+        QAction* chosen = menu->actions().value(item);
+        ASSERT_NE(chosen, nullptr);
+        menu->close();
+        chosen->trigger();
+    }
     static void answer(QWidget* modal, QMessageBox::StandardButton button, QString* textSeen) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -67,9 +85,7 @@ TEST_F(PlaylistCollector, AddAppendsTheChosenTunesAndStartsWhereTheLastChoiceEnd
     addEntries({"/m/already.sap"});
     ASSERT_TRUE(model_.ChooseEntry(true, std::nullopt));
     showWindow();
-    auto* add = window_->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"));
-    ASSERT_NE(add, nullptr);
-    whileModal([&] { add->click(); },
+    whileModal([&] { chooseFromAddMenu(0); },
                [&](QWidget* modal) {
                    auto* dialog = qobject_cast<QFileDialog*>(modal);
                    ASSERT_NE(dialog, nullptr);
@@ -90,7 +106,7 @@ TEST_F(PlaylistCollector, AddAppendsTheChosenTunesAndStartsWhereTheLastChoiceEnd
 
     // The next ADD starts where this one ended; cancelling it changes nothing.
     QString startedIn;
-    whileModal([&] { add->click(); },
+    whileModal([&] { chooseFromAddMenu(0); },
                [&](QWidget* modal) {
                    auto* dialog = qobject_cast<QFileDialog*>(modal);
                    ASSERT_NE(dialog, nullptr);
@@ -205,6 +221,46 @@ TEST_F(PlaylistCollector, ADroppedFolderComesInThroughTheIntakeInPathOrder) {
                                 tree.toStdString() + "/b/2.sap", loose.toStdString()}));
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(played_.isEmpty());
+}
+
+TEST_F(PlaylistCollector, AddFolderWalksTheChosenFolderAsADroppedOneWithProgressShown) {
+    FolderIntake intake(model_);
+    window_->setFolderIntake(&intake);
+    file(QStringLiteral("tree/b/2.sap"));
+    file(QStringLiteral("tree/a.sap"));
+    file(QStringLiteral("tree/c.txt"));
+    addEntries({"/m/already.sap"});
+    showWindow();
+    auto* status = window_->findChild<QLabel*>(QStringLiteral("IntakeStatus"));
+    ASSERT_NE(status, nullptr);
+    bool progressShown = false;
+    QObject::connect(&intake, &FolderIntake::busyChanged, [&](bool busy) {
+        progressShown = progressShown || (busy && status->isVisible());
+    });
+    QObject::connect(&intake, &FolderIntake::progress, [&](int) {
+        progressShown = progressShown || status->text().startsWith(QStringLiteral("adding... "));
+    });
+    whileModal([&] { chooseFromAddMenu(1); },
+               [&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   ASSERT_NE(dialog, nullptr);
+                   EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+                   dialog->setDirectory(tempPath(QString()));
+                   dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                       ->setText(QStringLiteral("tree"));
+                   dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+               });
+    QElapsedTimer guard;
+    guard.start();
+    while (intake.busy() && guard.elapsed() < 30000) QApplication::processEvents();
+    const std::string tree = QFile::encodeName(tempPath(QStringLiteral("tree"))).toStdString();
+    EXPECT_EQ(text(model_),
+              (std::vector<std::string>{"/m/already.sap", tree + "/a.sap", tree + "/b/2.sap"}));
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(played_.isEmpty());
+    EXPECT_EQ(openFolder_.folder(), QDir(tempPath(QString())).absolutePath())
+        << "the next dialog starts beside the folder chosen";
 }
 
 }  // namespace

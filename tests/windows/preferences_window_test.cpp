@@ -67,14 +67,16 @@ TEST(PreferencesWindowTest, ControlsSitWhereTheWindowWasLaidOut) {
 TEST(PreferencesWindowTest, GroupBoxesFillTheirPages) {
     StoredOptions options;
     TNebrikConfig window(options);
-    const QStringList titles = {QStringLiteral(" File type setup "), QStringLiteral(" Options ")};
-    for (int page = 0; page < 2; ++page) {
+    // Display holds the playlist's "show author and title"; Visualization stays empty.
+    const QStringList titles = {QStringLiteral(" File type setup "), QStringLiteral(" Options "),
+                                QStringLiteral(" Playlist ")};
+    for (int page = 0; page < 3; ++page) {
         auto* group = window.nb->widget(page)->findChild<QGroupBox*>();
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->title(), titles[page]);
         EXPECT_EQ(group->geometry(), QRect(0, 0, 302, 281));
     }
-    for (int page = 2; page < 4; ++page) EXPECT_TRUE(window.nb->widget(page)->children().isEmpty());
+    EXPECT_TRUE(window.nb->widget(3)->children().isEmpty());
 }
 
 struct PageCase {
@@ -93,7 +95,10 @@ TEST(PreferencesWindowTest, EachNodeShowsItsPage) {
     EXPECT_EQ(window.nb->currentIndex(), 0);
     const PageCase cases[] = {
         {{QStringLiteral("Options")}, 1, "Options", "cbSilenceDetection"},
-        {{QStringLiteral("Options"), QStringLiteral("Display")}, 2, "Display", nullptr},
+        {{QStringLiteral("Options"), QStringLiteral("Display")},
+         2,
+         "Display",
+         "cbShowAuthorAndTitle"},
         {{QStringLiteral("Options"), QStringLiteral("Visualization")}, 3, "Visualization", nullptr},
         {{QStringLiteral("File types")}, 0, "FileTypes", "btnRegister"},
     };

@@ -9,7 +9,8 @@
 #
 # Out of sight (unless --no-hidden): our player minimised, hidden in the tray by a click on its
 # icon (trayer as the tray host), and hidden in the tray with silence detection on, beside
-# Audacious's two interfaces minimised. openbox manages the windows of every run.
+# Audacious's two interfaces minimised. openbox comes in to minimise a window once it is shown
+# (the launch figure is taken without a window manager, as in the other runs).
 #
 # Audacious is never a dependency of the player: it is installed only with
 # --install-audacious (apt-get); without it, and without Audacious present, only our player is
@@ -83,10 +84,6 @@ trap 'rm -rf "$work" 2>/dev/null || true' EXIT
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 audacious_present=0
 command -v audacious >/dev/null && audacious_present=1
-openbox >/dev/null 2>&1 &
-window_manager=$!
-trap 'kill $window_manager 2>/dev/null; rm -rf "$work" 2>/dev/null || true' EXIT
-sleep 1
 
 
 # CPU time of every thread of a process, from the scheduler's nanosecond counters ("tid ns" lines):
@@ -160,11 +157,15 @@ start_tray_host() {
   echo $pid
 }
 
-# Takes the player's windows out of sight as the label says; false when they did not go.
+# Takes the player's windows out of sight as the label says; false when they did not go. To
+# minimise, it starts openbox (its pid goes to the file $work/manager).
 go_out_of_sight() {  # go_out_of_sight LABEL PID TRAY-HOST-PID
   local label=$1 pid=$2 tray=$3 id bar
   case $label in
     *minimised*)
+      openbox >/dev/null 2>&1 &
+      echo $! >"$work/manager"
+      sleep 1.5
       for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
         xdotool windowminimize "$id"
       done ;;
@@ -174,7 +175,11 @@ go_out_of_sight() {  # go_out_of_sight LABEL PID TRAY-HOST-PID
     *) return 0 ;;
   esac
   sleep 1
-  ! xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1
+  # Our tray icon is a window of the player that stays shown; its main window must go.
+  case $label in
+    nebrik*) [ -z "$(main_window "$pid")" ] ;;
+    *) ! xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 ;;
+  esac
 }
 
 # Audacious's settings for an interface: SDL output only, that interface only. Made once from
@@ -238,6 +243,10 @@ measure() {
   kill -TERM $pid
   while kill -0 $pid 2>/dev/null; do sleep 0.1; done
   [ -z "$tray" ] || { kill $tray; wait $tray 2>/dev/null || true; }
+  if [ -f "$work/manager" ]; then
+    kill "$(cat "$work/manager")" 2>/dev/null || true
+    rm -f "$work/manager"
+  fi
   sleep 2  # the next player starts on a settled machine
   echo "$(cpu_percent "$cpu0" "$cpu1" "$seconds") $(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }') $launch" \
     "$(per_second "$wake0" "$wake1" "$seconds")"

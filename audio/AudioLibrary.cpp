@@ -196,7 +196,7 @@ bool AudioLibrary::init(const Options& options) {
     d.volume = 100;
     if (!d.analyser) d.analyser = std::make_unique<FftAnalyser>();
     d.mixer = std::make_unique<Mixer>(static_cast<std::size_t>(options.ringFrames),
-                                      FftAnalyser::kWindowSamples);
+                                      FftAnalyser::kWindowSamples + kHeardHistoryFrames);
     d.reclaimer = std::make_unique<Reclaimer>(d.mixer->activity());
     if (options.openDevice && !d.startDeviceAndThread()) {
         d.reclaimer.reset();
@@ -321,6 +321,24 @@ bool AudioLibrary::channelGetFFT2048(StreamHandle stream, float* magnitudes1024)
             return true;
         }
     }
+    return true;
+}
+
+std::uint64_t AudioLibrary::heardFramePosition() const {
+    return impl_->mixer ? impl_->mixer->heardFramesAt(steadyNowNs()) : 0;
+}
+
+bool AudioLibrary::channelGetFFT2048At(StreamHandle stream, std::uint64_t endFrame,
+                                       float* magnitudes1024) {
+    Impl& d = *impl_;
+    if (!magnitudes1024) return false;
+    std::fill(magnitudes1024, magnitudes1024 + FftAnalyser::kBins, 0.0f);
+    const Stream* target = d.findStream(stream);
+    if (!target) return d.fail("Unknown stream");
+    if (target->state.load() != ChannelState::Playing) return true;
+    if (!d.mixer->tap().read(endFrame, d.spectrumSamples.data(), d.spectrumSamples.size()))
+        return d.fail("The sound before that position is no longer held");
+    d.analyser->magnitudes(d.spectrumSamples.data(), magnitudes1024);
     return true;
 }
 

@@ -69,6 +69,17 @@ public:
     // the master volume; mono; Hann window); a full-scale sine on a bin centre reads about 1.0,
     // digital silence exactly 0. False (and zeros) for an unknown stream.
     [[nodiscard]] bool channelGetFFT2048(StreamHandle stream, float* magnitudes1024);
+    // How far back the sound heard stays held for channelGetFFT2048At (frames, half a second):
+    // a caller that looks only now and then can still take every window it missed.
+    static constexpr std::size_t kHeardHistoryFrames = 22050;
+    // Absolute position (frames since init) of the frame the listener hears now; it moves on
+    // at the sample rate while sound plays.
+    std::uint64_t heardFramePosition() const;
+    // As channelGetFFT2048, of the 2048 samples heard just before `endFrame`, a position from
+    // heardFramePosition() no more than kHeardHistoryFrames back. False (and zeros) for an
+    // unknown stream or samples no longer held.
+    [[nodiscard]] bool channelGetFFT2048At(StreamHandle stream, std::uint64_t endFrame,
+                                           float* magnitudes1024);
 
     // Effects run in the order they were added. 0 when the stream is unknown or the type is.
     [[nodiscard]] EffectHandle channelSetFX(StreamHandle stream, EffectType type);

@@ -9,8 +9,8 @@
 
 namespace nebrik::audio {
 
-Mixer::Mixer(std::size_t ringFrames, std::size_t spectrumWindowFrames)
-    : ring_(ringFrames), tap_(ring_.capacityFrames() + kBlockFrames, spectrumWindowFrames) {}
+Mixer::Mixer(std::size_t ringFrames, std::size_t spectrumHeldFrames)
+    : ring_(ringFrames), tap_(ring_.capacityFrames() + kBlockFrames, spectrumHeldFrames) {}
 
 void Mixer::setPlaying(Stream* stream, bool flush) noexcept {
     if (!flush) {

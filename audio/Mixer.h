@@ -23,7 +23,9 @@ public:
     // Longest a volume change takes to glide in (a full 0..100 sweep), so it does not click.
     static constexpr std::size_t kVolumeRampFrames = 256;
 
-    Mixer(std::size_t ringFrames, std::size_t spectrumWindowFrames);
+    // `spectrumHeldFrames`: how far back from where the listener is the spectrum tap must keep
+    // the sound (at least one analyser window).
+    Mixer(std::size_t ringFrames, std::size_t spectrumHeldFrames);
 
     // Control thread.
     void setRunning(bool running) noexcept { running_.store(running, std::memory_order_release); }

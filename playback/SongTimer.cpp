@@ -119,7 +119,7 @@ bool SongTimer::CheckSilence(std::span<const float> spectrum) {
 
 bool SongTimer::testSpectrumForSilence(std::span<const float> spectrum, bool playing) {
     const bool silent = playing && CheckSilence(spectrum);
-    if (!silent) silenceCountdown_ = kSilenceCountdownStart;
+    if (!silent) frameTakenForSound();
     return silent;
 }
 

@@ -73,6 +73,9 @@ public:
     // song is tested: while stopped nothing counts as silence, so Stop never leads to another
     // song.
     bool testSpectrumForSilence(std::span<const float> spectrum, bool playing);
+    // A frame taken for sound without a test (its samples could no longer be read): the silence
+    // countdown starts anew, so a song that may still play is never left for silence.
+    void frameTakenForSound() { silenceCountdown_ = kSilenceCountdownStart; }
     // The 1 s tick while playing: the clock moves on one second, then the limit applies.
     void clockTick();
     // The 250 ms tick: counts silence down while a song plays.

@@ -1,7 +1,8 @@
 #pragma once
 // The 250 ms tick of the scrolling title, from creation until exit. Every tick is announced
 // (the silence countdown counts on it); the title only steps while it can be seen, so a hidden
-// or rolled-up window draws nothing. GUI thread only.
+// or rolled-up window draws nothing. Out of sight the player may slow it down (TickPlan).
+// GUI thread only.
 #include <QObject>
 
 #include "app/player/TickSchedule.h"
@@ -17,6 +18,8 @@ public:
 
     void start() { schedule_.start(); }
     void stop() { schedule_.stop(); }
+    // Another period from the next tick on (the title's own while it can be seen).
+    void setIntervalMs(int intervalMs) { schedule_.setIntervalMs(intervalMs); }
     // Steps now when the next tick is due within `slackMs`: shares a wake-up that happens anyway.
     void takeIfDueWithin(int slackMs) { schedule_.takeIfDueWithin(slackMs); }
     // Whether the title can be seen.

@@ -83,15 +83,19 @@ void Player::wireSong() {
 }
 
 void Player::wireTickers() {
-    // The silence test goes on while the analyser cannot be seen, so a song that plays is never
-    // taken for silent because the window was rolled up.
-    analyserTicker_.setSpectrumWantedWhileHidden(true);
     connect(&analyserTicker_, &AnalyserTicker::spectrumFetched, this, &Player::analyserTick);
     connect(&analyserTicker_, &AnalyserTicker::frameDue, this, &Player::analyserFrameDue);
     connect(&songClockTicker_, &SongClockTicker::secondElapsed, this, &Player::songClockTick);
     connect(&marqueeTicker_, &MarqueeTicker::ticked, this, &Player::marqueeTick);
     connect(&marqueeTicker_, &MarqueeTicker::stepDue, this, &Player::marqueeStepDue);
     connect(&controller_, &PlaybackController::timersChanged, this, &Player::followTimers);
+    // Another song, or the output started or halted: the sound before it is not this song's.
+    connect(&controller_, &PlaybackController::songChanged, this, [this] {
+        if (silenceLookBack_.isRunning()) silenceLookBack_.start();
+    });
+    connect(&controller_, &PlaybackController::outputRestarted, this, [this] {
+        if (silenceLookBack_.isRunning()) silenceLookBack_.start();
+    });
 }
 
 // The clock stands still within its second while paused and goes on from there.
@@ -125,11 +129,16 @@ void Player::analyserTick(const float* fft) {
 void Player::songClockTick() {
     controller_.checkRenderFailure();
     songTimer_.clockTick();
+    if (tickPlan_.clockCarriesTitleTick)
+        marqueeTicker_.takeIfDueWithin(SongClockTicker::kIntervalMs);
 }
 
-// The title's tick also counts silence down and takes the sound device's comings and goings.
+// The title's tick also counts silence down (out of sight, after the silence test has looked back
+// over the sound heard since the last tick) and takes the sound device's comings and goings.
 void Player::marqueeTick() {
+    followTickPlan();
     followSoundDevice();
+    silenceLookBack_.look();
     songTimer_.marqueeTick(controller_.soundRunning());
 }
 
@@ -189,8 +198,28 @@ void Player::filesAboutToGo(const QList<QByteArray>& fileNames) {
 }
 
 void Player::setShown(bool shown) {
+    shown_ = shown;
     analyserTicker_.setShown(shown);
     marqueeTicker_.setShown(shown);
+    followTickPlan();
+}
+
+void Player::followTickPlan() {
+    const TickPlan plan = TickPlan::forPlayer(shown_, options_.silenceDetection());
+    if (plan == tickPlan_) return;
+    tickPlan_ = plan;
+    marqueeTicker_.setIntervalMs(plan.titleIntervalMs);
+    followSilenceLookBack();
+}
+
+// Back in sight, the sound heard since the last look is tested before the analyser takes over.
+void Player::followSilenceLookBack() {
+    if (tickPlan_.silenceTestLooksBack) {
+        if (!silenceLookBack_.isRunning()) silenceLookBack_.start();
+        return;
+    }
+    silenceLookBack_.look();
+    silenceLookBack_.stop();
 }
 
 void Player::shutDown() {

@@ -17,7 +17,9 @@
 #include "app/player/AnalyserTicker.h"
 #include "app/player/MarqueeTicker.h"
 #include "app/player/Shutdown.h"
+#include "app/player/SilenceLookBack.h"
 #include "app/player/SongClockTicker.h"
+#include "app/player/TickPlan.h"
 #include "audio/AudioLibrary.h"
 #include "decoder/SapLibrary.h"
 #include "playback/FileIntake.h"
@@ -72,6 +74,9 @@ public:
     const AnalyserTicker& analyserTicker() const { return analyserTicker_; }
     const SongClockTicker& songClockTicker() const { return songClockTicker_; }
     const MarqueeTicker& marqueeTicker() const { return marqueeTicker_; }
+    // What runs now, by whether the window can be seen and the silence option.
+    const TickPlan& tickPlan() const { return tickPlan_; }
+    const SilenceLookBack& silenceLookBack() const { return silenceLookBack_; }
     const Shutdown& shutdown() const { return shutdown_; }
 
     // What the last run left to remember (nothing without a settings file).
@@ -93,8 +98,12 @@ public:
     // These files are about to go to the trash: when one of them is loaded, it stops first.
     void filesAboutToGo(const QList<QByteArray>& fileNames);
     // Whether the analyser and the scrolling title can be seen: they are only drawn then, while
-    // the counting (silence, clock, limits) goes on.
+    // the counting (silence, clock, limits) goes on. Out of sight only what the listener needs
+    // runs (TickPlan); back in sight everything runs again at once.
     void setShown(bool shown);
+    // Takes the periodic work the window's visibility and the silence option call for now
+    // (also done on every title tick, so an option changed out of sight is followed).
+    void followTickPlan();
     // The one way out: the tickers stop, then the shutdown sequence runs; later calls do nothing.
     void shutDown();
 
@@ -120,6 +129,7 @@ private:
     void songClockTick();
     void marqueeTick();
     void followSoundDevice();
+    void followSilenceLookBack();
     QString writeSettings();
     PlayerMemory memoryToKeep() const;
 
@@ -143,6 +153,9 @@ private:
     AnalyserTicker analyserTicker_{audio_, controller_};  // 35 ms: spectrum, silence, analyser
     SongClockTicker songClockTicker_;                     // 1 s while playing: song clock
     MarqueeTicker marqueeTicker_;  // 250 ms: scrolling title, silence countdown, sound device
+    bool shown_ = true;
+    TickPlan tickPlan_;
+    SilenceLookBack silenceLookBack_{audio_, controller_, songTimer_};  // out of sight
     Shutdown shutdown_{audio_, sap_, playlist_};
 };
 

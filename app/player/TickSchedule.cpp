@@ -19,6 +19,13 @@ void TickSchedule::startIn(int firstMs) {
 
 void TickSchedule::stop() { timer_.stop(); }
 
+void TickSchedule::setIntervalMs(int intervalMs) {
+    if (intervalMs == intervalMs_) return;
+    nextDueMs_ += intervalMs - intervalMs_;
+    intervalMs_ = intervalMs;
+    if (timer_.isActive()) arm();
+}
+
 qint64 TickSchedule::msUntilDue() const {
     if (!timer_.isActive()) return -1;
     return std::max<qint64>(0, nextDueMs_ - clock_.elapsed());

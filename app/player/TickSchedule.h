@@ -23,6 +23,9 @@ public:
     void stop();
     bool isActive() const { return timer_.isActive(); }
     int intervalMs() const { return intervalMs_; }
+    // Another period from the next tick on: that tick falls due one new interval after the last
+    // one fell due (at once when that moment has passed).
+    void setIntervalMs(int intervalMs);
     // Milliseconds until the next tick is due (0 when overdue); -1 while stopped.
     qint64 msUntilDue() const;
     // Ticks now if the next tick falls due within `slackMs`.
@@ -35,7 +38,7 @@ private:
     void fire();
     void arm();
 
-    const int intervalMs_;
+    int intervalMs_;
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 nextDueMs_ = 0;

@@ -10,6 +10,7 @@
 #include "e2e/AudioMatch.h"
 #include "e2e/PlayerProcess.h"
 #include "e2e/Waiting.h"
+#include "e2e/XDesktop.h"
 #include "playlist/PlaylistFile.h"
 #include "playlist/PlaylistModel.h"
 #include "support/TestPaths.h"
@@ -34,14 +35,18 @@ protected:
     }
     // The default playlist and the settings the player starts with.
     void prepare(const QList<const char*>& tunes, const QByteArray& settings) {
+        prepareIn(env_, tunes, settings);
+    }
+    static void prepareIn(const PlayerEnvironment& env, const QList<const char*>& tunes,
+                          const QByteArray& settings) {
         PlaylistModel model;
         for (const char* name : tunes)
             EXPECT_TRUE(model.AddEntry(QByteArray::fromStdString(tunePath(name).string())));
-        QDir().mkpath(env_.path(QStringLiteral("data/nebrik")));
+        QDir().mkpath(env.path(QStringLiteral("data/nebrik")));
         ASSERT_TRUE(SavePlaylist(
-            model, QFile::encodeName(env_.path(QStringLiteral("data/nebrik/Nebrik.pla")))));
-        QDir().mkpath(env_.path(QStringLiteral("config/nebrik")));
-        QFile file(env_.path(QStringLiteral("config/nebrik/nebrik.ini")));
+            model, QFile::encodeName(env.path(QStringLiteral("data/nebrik/Nebrik.pla")))));
+        QDir().mkpath(env.path(QStringLiteral("config/nebrik")));
+        QFile file(env.path(QStringLiteral("config/nebrik/nebrik.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(settings);
     }
@@ -118,6 +123,66 @@ TEST_F(AutoAdvanceE2E, TheSongsOwnLengthEndsIt) {
     const double playedSeconds = double(*next - *first) / kRate;
     EXPECT_GE(playedSeconds, 4.0);
     EXPECT_LE(playedSeconds, 5.5);
+}
+
+// Minimised under a window manager, where the player only keeps what the listener needs
+// running, it moves on as it does on screen: after the silence that follows a tone, and after
+// the song time.
+TEST_F(AutoAdvanceE2E, MinimisedItMovesOnAsOnScreen) {
+    for (const char* program : {"Xvfb", "openbox", "xdotool"})
+        if (!haveProgram(program)) GTEST_SKIP() << "needs " << program;
+    const struct {
+        const char* what;
+        QList<const char*> tunes;
+        QByteArray settings;
+        Entry first, next;
+        double leadSeconds;  // the part of the first entry with sound
+        double minGapSeconds, maxGapSeconds;
+    } cases[] = {
+        {"silence",
+         {"shortsilent.sap", "stereo.sap"},
+         "[OPTIONS]\nSilenceDetection=1\nJumpTonextSong=0\nUseSongLength=0\n",
+         {"shortsilent.sap", 0},
+         {"stereo.sap", 0},
+         2.0,
+         0.95,
+         1.75},
+        {"song time",
+         {"mono3.sap", "stereo.sap"},
+         "[OPTIONS]\nSongTime=0:03\nJumpTonextSong=1\nSilenceDetection=0\nUseSongLength=0\n",
+         {"mono3.sap", 1},
+         {"stereo.sap", 0},
+         0.0,
+         3.0,
+         4.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateDisplay display;
+        ASSERT_TRUE(display.start(QSize(1024, 768)));
+        WindowManager manager;
+        ASSERT_TRUE(manager.start());
+        PlayerEnvironment env;
+        prepareIn(env, c.tunes, c.settings);
+        PlayerProcess player(env);
+        ASSERT_TRUE(player.start({}));
+        const QString window = player.waitForWindow();
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(waitUntilManaged(window));
+        player.click(kStartX, kStartY);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        ASSERT_TRUE(waitUntilShown(window, false)) << "the window was not minimised";
+
+        ASSERT_TRUE(player.waitForAudio(0, 9 * kRate));
+        const Pcm heard = player.audio();
+        const std::optional<std::size_t> first = startOf(heard, c.first, 0);
+        ASSERT_TRUE(first.has_value()) << "the first entry plays";
+        const std::optional<std::size_t> next = startOf(heard, c.next, *first);
+        ASSERT_TRUE(next.has_value()) << "the next entry follows by itself";
+        const double gapSeconds = double(*next - *first) / kRate - c.leadSeconds;
+        EXPECT_GE(gapSeconds, c.minGapSeconds);
+        EXPECT_LE(gapSeconds, c.maxGapSeconds);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ TEST(TickScheduleTest, ATickTakenEarlyKeepsTheNextOnItsSchedule) {
     EXPECT_EQ(ticks, 1);
 }
 
+// A new period counts from the tick that fell due last: slowed down, the next tick moves out by
+// the difference; sped up again, it comes back to where the old period had it.
+TEST(TickScheduleTest, ANewIntervalCountsFromTheLastTick) {
+    TickSchedule schedule(10000);
+    schedule.start();
+    schedule.setIntervalMs(40000);
+    EXPECT_EQ(schedule.intervalMs(), 40000);
+    EXPECT_GT(schedule.msUntilDue(), 39000);
+    schedule.setIntervalMs(10000);
+    EXPECT_GT(schedule.msUntilDue(), 9000);
+    EXPECT_LE(schedule.msUntilDue(), 10000);
+    schedule.setIntervalMs(20);
+    EXPECT_LE(schedule.msUntilDue(), 20);
+    int ticks = 0;
+    QObject::connect(&schedule, &TickSchedule::due, [&] { ++ticks; });
+    EXPECT_TRUE(runUntil([&] { return ticks >= 2; })) << "the timer follows the new period";
+}
+
 // A thread held up for more than an interval gets one tick, not a burst to catch up.
 TEST(TickScheduleTest, ATickMoreThanAnIntervalLateRestartsTheSchedule) {
     TickSchedule schedule(200);

@@ -1,0 +1,18 @@
+#include "app/player/TickPlan.h"
+
+namespace nebrik {
+
+TickPlan TickPlan::forPlayer(bool shown, bool silenceDetection) {
+    if (shown) return TickPlan{};
+    if (silenceDetection)
+        return TickPlan{.analyserTicks = false,
+                        .titleIntervalMs = kTitleIntervalMs,
+                        .silenceTestLooksBack = true,
+                        .clockCarriesTitleTick = false};
+    return TickPlan{.analyserTicks = false,
+                    .titleIntervalMs = kDeviceWatchIntervalMs,
+                    .silenceTestLooksBack = false,
+                    .clockCarriesTitleTick = true};
+}
+
+}  // namespace nebrik

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The floating-point environment for the whole run: every exception masked, rounding to
 // nearest. The environment in force before is put back when the guard goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the system's font list (fontconfig's configuration and caches) is the largest single
 // piece of a start-up; the windows built before the main window is shown need it. It is started

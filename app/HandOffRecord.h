@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record a second start sends to the running instance: a 32-bit little-endian byte length,
 // then the path's bytes exactly as given. Reading it is a plain function on the bytes received

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How painted pixels reach the X server. Call before the QApplication is made. Main thread.
 namespace nebrik {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps a held key from acting more than once. X11 repeats a held key as a release and a press
 // with the same server time; the toolkit tells them apart by looking for the press in its queue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unix-domain stream sockets for the hand-off between a second start and the running player,
 // in plain POSIX calls: the player needs nothing else of a network library. Every descriptor is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the frameless LCD player showing a Player. It owns the windows it shows (the
 // playlist, preferences and information windows, the effects, the popup menu, the tray icon and

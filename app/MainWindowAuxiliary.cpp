@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in the auxiliary windows: where they open, how they go and come back
 // and move with it, the information window that follows it, the about box, the popup menu with
 // its actions, the tray icon and the desktop's media controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keys for listening (play, pause, stop, subsongs, seeking, the volume, the
 // next entry, the playlist) and what the face shows of a pause and of the subsong. None of them
 // takes a letter an effect has.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in what the player remembers between runs: the volume, the effects and
 // their sliders, and where each window stood and whether it was open.
 #include <QGuiApplication>

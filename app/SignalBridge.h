@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns SIGTERM and SIGINT into a Qt signal on the GUI thread (self-pipe), so the player closes
 // the way its "X" does: settings and playlist saved, libraries released. Made right after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running player per user. The first start claims the instance lock and listens on a local
 // endpoint (user-only, in the runtime directory); a second start hands its single file argument

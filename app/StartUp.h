@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of start-up that come before the player exists: reading the command line, listening
 // for a second start's file and reading the settings the player is built from. GUI thread only.

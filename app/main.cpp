@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's entry point: one running instance, the signals, the player and its main window.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio library: handles, streams and effects on the control thread; the sound path itself
 // is the Mixer (producer on the mixing thread, consumer in the device callback).
 #include "audio/AudioLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio library: sound output at 44100 Hz, 16-bit stereo through SDL2, pull streams, the
 // seven effects and the FFT tap. Plain C++; no Qt.

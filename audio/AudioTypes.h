@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Handles and callback types of the audio library. Plain C++; no Qt.
 #include <cstddef>

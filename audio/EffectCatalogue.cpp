@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect types: field tables of their records (names, layout, accepted ranges) and one row
 // per type tying the record to its name, key letter and processor.
 #include "audio/EffectCatalogue.h"

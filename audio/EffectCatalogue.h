@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One row per effect type: its name, its key letter, its parameter record (fields, size,
 // defaults) and the factory of its processor. The library, the renderer and the player's effect

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Range checks and defaults of the effect parameter records, read from the effect catalogue.
 #include "audio/EffectParams.h"
 

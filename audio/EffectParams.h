@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parameter records of the seven standard effects, laid out as the DirectX 8 structures
 // (DSFXWavesReverb, DSFXChorus, DSFXCompressor, DSFXEcho, DSFXDistortion, DSFXFlanger, DSFXGargle),

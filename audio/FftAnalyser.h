@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Magnitude spectrum of 2048 mono samples: Hann window, FFTW single precision, scaled so that a
 // full-scale sine centred on a bin reads 1.0 there and digital silence reads exactly 0.

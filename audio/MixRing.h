@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Mixed sound on its way from the mixing thread to the device: a lock-free single-producer,
 // single-consumer ring of fixed-size blocks, all memory reserved at construction.

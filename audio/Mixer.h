@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two halves of the sound path. The producer pulls the playing stream, runs its effects,
 // feeds the spectrum tap and fills the ring; the consumer copies from the ring, applies the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between the 16-bit samples streams deliver and the float samples effects work on.
 // Pure functions without state: any thread.

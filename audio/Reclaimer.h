@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Deferred deletion for objects the mixing thread may still be using (streams, effect chains,
 // effect processors, parameter records). The control thread unpublishes an object, retires it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SDL2 output device: 44100 Hz, signed 16-bit stereo in native byte order.
 // Threads: open/close/setPaused on the control thread; the callback runs on SDL's audio thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound as heard, mixed to mono, kept by absolute frame position so the analyser can take
 // the samples that end where the device has got to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stream and its effects as shared between the control thread and the mixing thread.
 // Threads: built and changed on the control thread, which publishes through atomic pointers

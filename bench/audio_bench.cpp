@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio path's cost: one second of sound through the library (stream pull, conversion, ring,
 // volume), with and without all seven effects, and the analyser's FFT fetch of every 35 ms tick.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Side by side: our player and Audacious from Debian (its Qt "Winamp Classic" skinned interface,
 # the closest to our LCD face with its analyser, and its GTK interface), each playing the same
 # tune for SECONDS under Xvfb with SDL's dummy output. For every player and tune it prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoder figures: how many times faster than real time each fixture tune decodes (counter
 // "x_realtime": seconds of audio per second of CPU time, so "4.1k/s" means 4100 times real
 // time), and what a load costs (reading, checking, building and trial-playing the emulator).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display costs: the drawing part of the 35 ms analyser tick and one 250 ms marquee step.
 #include <benchmark/benchmark.h>
 

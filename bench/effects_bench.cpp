@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Effect processing speed, as a multiple of real time (x_realtime: seconds of 44.1 kHz stereo
 // processed per second of CPU), for each effect alone, on music-like input and on the silence
 // after it (where decaying tails would slow down on denormals), for all seven in a chain, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUI-thread cost of the effect controls while a stream plays on SDL's dummy device: switching
 // one effect on and off (SwitchEffects with a key's Tag, ApplyParameters included), and one slider
 // step of the reverb time reaching the running reverb (label text and record hand-over).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-similarity: our engine beside libgme on the shared tunes, through the player's decoder.
 //  1. Where libgme is a fair reference (type B and C at PAL, none of WSYNC, VCOUNT, RANDOM and
 //     two-tone in the time compared): the similarity of the two renders' log-magnitude

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find as you type at 10,000 entries: what one keystroke costs the finder alone (the first
 // letter searches every entry; the following ones only what the last one kept) and the playlist
 // window as a whole (the search, the narrowed list laid out again and painted).

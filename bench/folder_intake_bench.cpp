@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A collection of 100,000 tunes in 1,000 folders dropped as one folder: how long until every
 // tune is in the playlist (shown in a list view), and the longest stretch the GUI thread was
 // blocked meanwhile (measured as the largest gap between 1 ms timer ticks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a hand-off costs while a tune plays: from the moment a new file arrives (a second start,
 // a drop, a play from the list, auto-advance) to the first mixed buffer that is not silence,
 // all on the GUI thread as the player does it. "load" is today's path; "stop_then_load" is the

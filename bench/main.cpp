@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-bench: Google Benchmark main with a QApplication for the benchmarks that paint.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playlist costs at 100,000 entries: reading and writing the .pla file, drawing one whole
 // random cycle, removing a scattered selection.
 #include <benchmark/benchmark.h>

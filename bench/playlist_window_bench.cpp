@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window at 100,000 entries: filling it (adding the entries, laying the view out and
 // painting its first page) and paging through the whole list with every page painted.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-render's path against the library under it: seconds of sound per second of CPU
 // (x_realtime) for raw libgme (gme_play into a buffer, the same subsong and settings), for the
 // offline render without effects (what a plain nebrik-render costs), and with all seven effects.

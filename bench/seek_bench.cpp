@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seek figures: how fast a seek runs the emulation forward to its place, off the audio path
 // (counter "x_realtime": seconds of song skipped per second of CPU time), for a seek 60 s into
 // each real sample tune on our engine. A seek starts the subsong afresh and runs it forward, so

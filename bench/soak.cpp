@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-soak [cycles] [folder...]: the real playback controller, decoder and audio library,
 // without a device, through many load -> start -> play 2 s -> move-on cycles over every SAP file
 // in the folders (the fixture tunes and, when present, the sample tunes), a file that does not

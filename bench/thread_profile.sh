@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where the running player's CPU goes: plays a tune under Xvfb (SDL's dummy output) and prints,
 # per thread, the CPU used (% of one core, from the scheduler's nanosecond counters) and the
 # wake-ups and preemptions per second. With --perf it also records a call-graph profile (perf from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Titles for 10,000 entries: read from the files' headers on the worker with no cache yet
 // (the files themselves in the system's page cache), and again from the title cache as at the
 // next start; each time the longest the GUI thread was held (a 1 ms timer's longest gap, from the

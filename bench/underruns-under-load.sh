@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # underruns-under-load.sh [SECONDS] [BUILD_DIR]: the audio path's underruns while playing for
 # SECONDS (60 by default), first on a quiet machine, then while a load generator of our own keeps
 # every core busy (one spinning process per core, at the same priority as the player). Each run

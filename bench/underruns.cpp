@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-underruns [SECONDS] [TUNE] [--effects]: plays TUNE (the demo tune by default) through
 // the decoder and the audio library on SDL's output, as the player does (2048-frame device
 // buffer, the analyser's spectrum fetched every 35 ms), for SECONDS (60 by default), with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-window-shown PROGRAM [ARGUMENT...]: starts the program and prints, to the millisecond,
 // how long it took until its first top-level window was mapped on the X server ($DISPLAY), then
 // its process id and that window's id; the program is left running, its standard output (where

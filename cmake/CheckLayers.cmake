@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DROOT=<tree> -DTABLE=<layers.txt> [-DSKIP=<folder;...>] -P CheckLayers.cmake
 # Fails naming file, line and edge for every #include "..." that crosses the allowed graph, and
 # for every source file in a folder the table does not name.

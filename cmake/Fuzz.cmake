@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # NEBRIK_FUZZ: every library is built with coverage for libFuzzer and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and fuzz/ adds one fuzzer per input the player takes from outside.
 # Only clang has libFuzzer. Build just the fuzzers (target nebrik_fuzzers) in a build folder of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where `cmake --install` puts the player so that a Linux desktop finds it; the Debian package
 # (debian/, built with dpkg-buildpackage) installs the same files.
 #   bin/                                nebrik, nebrik-render

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 if(NEBRIK_SANITIZE AND NEBRIK_TSAN)
   message(FATAL_ERROR "NEBRIK_SANITIZE and NEBRIK_TSAN cannot be combined")
 endif()

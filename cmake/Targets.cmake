@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Settings every library and program of the player's own code shares.
 
 # Qt targets: signals and slots without the bare keywords, moc run on the target's headers, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application title. kAppTitle is the fixed one, shown in captions, error boxes and the idle
 // scrolling title; its version comes from the build (the project's version in CMake).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replacing a whole file so that readers see either the old contents or the complete new ones,
 // never a mix, even when the machine stops halfway. Plain C++; safe on any thread as long as two

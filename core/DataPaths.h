@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Read-only data of the player (the skin, the icons) lies beside the executable in a build tree,
 // or in the installed data folder ../share/nebrik relative to the executable.

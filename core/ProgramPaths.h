@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps the files it writes. GUI thread (QStandardPaths reads the environment).
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine of our own: every SAP type (B, C, D, S, R) on the emulated Atari machine, with
 // POKEY's sound (two chips for STEREO, COVOX and the console speaker) at the tune's own clock,

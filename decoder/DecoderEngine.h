@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam under the decoding library: an engine turns a checked SAP file into a running
 // emulation of one subsong. SapLibrary owns the file, the swap between the control thread and

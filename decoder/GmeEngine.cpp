@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoder/GmeEngine.h"
 
 #include <gme/gme.h>

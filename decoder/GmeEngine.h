@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine over libgme (Game_Music_Emu): types B and C at the PAL clock. Plain C++; no Qt.
 // Threads as DecoderEngine says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and checking a SAP file before the emulator sees it: the text header, the binary
 // blocks, and a clean copy of the file for the emulator. Plain functions on bytes; no shared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The decoding library: a SAP decoder behind the entry points the player calls; the engine that
 // emulates the tune is chosen by name (decoder/DecoderEngine.h).

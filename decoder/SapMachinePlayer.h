@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a parsed SAP file of any type (B, C, D, S, R) on the emulated Atari machine: loads its
 // blocks, starts a subsong and runs the tune's code the way its type asks for, handing every

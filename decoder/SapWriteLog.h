@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound outputs of the machine that only write down what reaches them: every POKEY register
 // write with its machine cycle, the speaker and COVOX events. For runs where the writes are the

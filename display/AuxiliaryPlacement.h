@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the auxiliary windows (the playlist, the effect parameters, the file information) stand
 // relative to the main window and to each other. Plain geometry in screen pixels (frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bold pixel text drawn from the player's own glyph table, so it looks the same on every machine:
 // each glyph of the regular face struck twice, one pixel apart, in a cell one pixel wider than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CaptionBar: the striped caption bar at the top of every window of the player (the windows
 // have no system frame). It paints the caption in the bar's pixel font over horizontal stripes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which part of a small 32-bit picture differs from the one shown before it, so that a repaint
 // can be limited to that part (or left out when nothing changed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TdmData: the data module with the display's six image lists (digits, marquee strip and font,
 // indicators, the EF and PL keys) and the LCD background. The pictures are embedded resources;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's face, as named rectangles in its client area. PlayerFace places its parts
 // by this table and the end-to-end tests click by it, so a part moves in one place only.

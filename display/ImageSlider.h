@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ImageSlider: the integer image slider (the main window's volume bar, the effect window's
 // parameter sliders). A ruler picture tiled along the width and a thumb picture that stands at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PictureButton: a button drawn entirely from pictures (the skinned transport buttons and the
 // EF/PL keys). Normal, hot (mouse over it), pressed (left button held down on it with the mouse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small pixel font of caption bars and the effect keys: Terminus (a bitmap font) when the
 // system has it, otherwise a fixed-width font of similar size. Bold text at that size is drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The regular face of the player's pixel text, printable ASCII in cells of 5 x 9: the body of a
 // capital is 5 x 7, the last two rows take what hangs below the line ("g", "p", ","). '#' is

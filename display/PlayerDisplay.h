@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawn parts of the player's face, as plain objects without a window: the time digits in
 // the LCD background, the scrolling title (marquee) and its font mapping, the mono/stereo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PlayerFace: the whole 278 x 114 face of the main window as one widget, without any playback
 // behaviour: the caption bar with its "i", "?" and "X" buttons, the analyser box (PaintFrame)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The skin of the five transport buttons: a BMP file with cells 23 pixels apart, normal pictures
 // in the upper row and pressed pictures below. LoadSkin reads it and cuts it into pictures;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TSpectrum: the analyser's bar renderer. Each frame lays the backdrop (the LCD picture with the
 // clock digits) into OutputBitmap, then, from 1025 FFT magnitudes, bars that rise at once and

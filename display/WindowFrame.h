@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two-pixel silver frame that the player's windows paint on their outer edge.
 #include <QColor>

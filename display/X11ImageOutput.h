@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts parts of an image straight into a native X11 window, for a widget that paints on screen
 // (Qt::WA_PaintOnScreen) rather than through Qt's backing store. For a small box redrawn many

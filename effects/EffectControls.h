@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The effects as the main window offers them: the seven effect keys of its face and their
 // actions (plain letter shortcuts R C M E D F G, while the main window is the active window),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The logic of the effect parameter window: it keeps the seventeen slider values and their
 // value labels, and moves the reverb, chorus and compressor parameters between the sliders and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seventeen parameter sliders of the effect parameter window as data: range, initial value,
 // the record field each one drives and how (÷1000 or not), its value label and that label's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Effect switching: which of the seven effects are wanted, their handles on the current stream
 // (EffectHandles), and SwitchEffects, which puts effects on or takes them off the stream and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four operations of the audio library that effect switching and the parameter window use.
 // An interface so that tests can count the calls while the real library does the work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TNebrik_Effects: the frameless effect parameter window. Seven flat tabs, one page per effect;
 // the reverb, chorus and compressor pages hold the parameter sliders. Every slider and label

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of this fuzzer process for readers that take a path: every input is written to it
 // before the reader runs. Removed when the process ends normally.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-off record reader on any bytes a peer may send: a record it accepts is exactly the
 // one a second start writes for that path, and it never asks for more than a record can hold.
 #include <cstdint>

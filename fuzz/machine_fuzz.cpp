@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a SAP file on our machine: whatever the parser accepts is loaded, and each
 // subsong (the first few) runs for a few frames with a write log behind the chips. The machine
 // must neither crash, hang nor read out of bounds, its clock only moves forward, and a stop

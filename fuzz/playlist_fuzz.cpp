@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The .pla reader with its path mapping: the entries of any text, read for a playlist kept in a
 // folder, and every entry mapped back to a path field and read again.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SAP header parser on any bytes, and the decoder's load of the same bytes from a file
 // followed by a little rendering of every subsong: a tune that loads must render without
 // crashing, hanging or reading out of bounds.

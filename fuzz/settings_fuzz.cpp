@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on any file: the profile file keeps every byte it does not change, a value
 // written reads back, and the settings read from it are within their ranges.
 #include <cstdint>

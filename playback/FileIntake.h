@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How files reach the running player besides the playlist window: the command line, the load
 // button's dialog, files dropped on the main window and the hand-off of a second start.

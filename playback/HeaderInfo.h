@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fills the song information from the decoder's header text (AUTHOR, NAME and DATE lines).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Header texts of SAP files come in two encodings: UTF-8 from today's tools, and Windows-1250
 // from the Polish scene of the 1990s. Plain logic; any thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playing half of the player: loads SAP files through the decoder, steps subsongs, creates
 // and starts the output stream, and publishes the song state (one value, SongState) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player remembers between runs beyond the options: the volume, the effects and their
 // sliders, where each window stood and whether it was open, and the playlist entry and subsong

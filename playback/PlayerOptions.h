@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's options as the song timer, the settings file and the preferences window see them.
 // The player holds them (StoredOptions); nothing else keeps a copy. GUI thread only.

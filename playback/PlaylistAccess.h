@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What playback needs of the playlist: the first entry, the next random pick and the position
 // of the current entry. The main window connects it to the playlist model. GUI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gives playback the playlist model's first entry, next random pick and current position.
 // GUI thread only.

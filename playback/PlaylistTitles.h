@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the playlist's authors, titles and lengths filled: the names of entries as they join the
 // list go to the title reader, and what it reads goes into the entries. GUI thread only.

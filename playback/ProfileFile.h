@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A profile (INI) file edited in place: section and key names are matched without regard to
 // ASCII case, values are read the way the platform's profile reader gives them (blanks around

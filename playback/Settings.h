@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: the song time limit and the option check boxes kept between runs, in a
 // profile file whose other lines are never touched. Plain functions; GUI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the controller's song state into what the main window shows of it: the window caption,
 // the scrolling title and which of the mono/stereo indicators is lit. The player owns one; the

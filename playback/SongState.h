@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What is known of the song the playback controller has loaded, as one value: the controller
 // publishes it whole with one signal (PlaybackController::songChanged), and the song timer, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The song timer: the elapsed playing time (the song clock, which only it resets and tells), the
 // song time limit, the song's own length and the silence test, which together decide when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's options as plain values: the one copy, held by the player. The song timer reads
 // them, the settings file fills and saves them, the preferences window's check boxes show and set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The output stream's data callback: pulls PCM from the decoder. Runs on the audio library's
 // mixing thread and does nothing but one decoder call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which subsong of the loaded file plays, and what the Prev and Next subsong buttons may do
 // from there. Plain value; GUI thread only.

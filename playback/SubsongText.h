@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the player shows of the subsong that plays: which one of how many, and its own length
 // when the file gives one. GUI thread only.

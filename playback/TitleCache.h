@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The authors, titles and lengths read from tunes' headers, kept between runs in one file under
 // $XDG_CACHE_HOME/nebrik, so that a large list shows them at once the next time. An entry holds

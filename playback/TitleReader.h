@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the authors, titles and first subsong lengths of playlist entries from their files'
 // headers on a worker thread, so that a list of thousands never holds the GUI thread, and keeps

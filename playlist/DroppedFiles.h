@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files dropped on the player's windows, and playlist files appended to the list: the one way
 // both the main window and the playlist window take a drop in. GUI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding playlist entries as the user types: an entry matches when every word of the query
 // occurs somewhere in its file name, author or title, without regard to case. A query that only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How lengths read as the playlist shows them: one entry's at the right of its row, and what the
 // whole list holds in its tooltip. Plain functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an entry's file says of itself in its header: author, title and the first subsong's
 // length, read off the GUI thread (the title reader) and kept with the entry. Plain values.

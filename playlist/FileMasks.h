@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two file masks of intake and playlist code: "*.pla" playlists and "*.sap" tunes, compared
 // without regard to case. Any thread.

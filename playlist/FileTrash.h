@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Physicaly remove selected file(s)": the files of playlist rows go to the desktop's trash (the
 // freedesktop trash, through Qt), never deleted outright, and only the rows whose file went leave

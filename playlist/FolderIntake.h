@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drops that name folders: every "*.sap" below them joins the playlist, in path order, while
 // the player stays responsive. The walk (FolderScan) runs on a worker thread and hands the tunes

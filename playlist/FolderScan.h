@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds every "*.sap" tune below a folder, for folders dropped on the player. Plain and
 // synchronous: FolderIntake runs it on a worker thread; it touches no playlist and no Qt object

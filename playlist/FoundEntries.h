@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entries a find keeps, as a list model of their own over the playlist: row i shows the
 // playlist row rows()[i] with all its data, and PlaylistModel::PositionRole gives that row, so

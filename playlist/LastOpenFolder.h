@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the next file dialog for adding tunes starts: the folder where the last one (the load
 // button's or the playlist's "ADD") ended in this run. GUI thread only.

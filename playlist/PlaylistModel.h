@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist: its entries, the current entry and the random play order. The playlist window
 // shows it through a QListView; playback and file intake change it through the operations

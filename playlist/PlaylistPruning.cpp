@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands that remove many rows at once and keep the random pool in step with the new
 // numbering: "Crop files", "Remove all Dead files" and the rows of files moved to the trash.
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pool of playlist positions not yet played in the current cycle, and the generator that
 // draws from it. Every run draws the same sequence: the generator starts at 0 and is never

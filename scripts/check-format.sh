@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-format.sh: fails, listing them, when C++ files of the tree are not formatted as
 # .clang-format says (fix with: clang-format -i FILE...), or when source files do not name their
 # licence in their first line (fix with: scripts/add-spdx.sh).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-install.sh [BUILD]: installs a built tree (build/ by default) into a scratch prefix and
 # checks that a Linux desktop finds everything: the programs, the skin and icons the player
 # reads, the menu entry, the file types, the icon theme and the AppStream description, with

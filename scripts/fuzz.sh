@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz.sh [seconds] [target...]: builds the libFuzzer targets with clang (NEBRIK_FUZZ) in
 # build-fuzz/ and runs each for the given time (60 s by default). Targets: sap machine playlist
 # settings handoff (all by default). Inputs found to grow coverage collect in

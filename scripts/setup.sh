@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the player, its tests and its benchmarks need (only what is missing),
 # then checks that every program the scripts and the tests call is there, and names the missing
 # ones instead of letting a build or a test fail on them later.

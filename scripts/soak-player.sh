@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # soak-player.sh [SECONDS] [BUILD_DIR]: the real player under Xvfb with SDL's disk output, moving
 # on every second (SongTime 0:00 and the jump option) for SECONDS (120 by default); prints its
 # memory, descriptors and threads after the warm-up and at the end, then checks that a second

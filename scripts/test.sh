@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, checks the formatting, builds and runs every test: the normal build (warnings as
 # errors), then the AddressSanitizer + UndefinedBehaviorSanitizer build, then the audio
 # library's thread tests under ThreadSanitizer, then the fuzzers briefly (scripts/fuzz.sh).

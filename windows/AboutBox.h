@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The about box: a small modal frameless box naming the libraries the player uses, with their
 // versions. A fresh box is built for every opening and goes when it closes. GUI thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Associating SAP files and playlists with the player on a freedesktop system, for the current
 // user only: a shared-mime-info package, the desktop entry, the icons in the icon theme folders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registration a starting player does on its own: the files are written on a worker thread,
 // so the window does not wait on the disk, and the outcome comes back to the GUI thread, where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the file information window stands relative to the main window: right beside it, top
 // edges level, unless another open window holds that place. Once opened it follows every move of

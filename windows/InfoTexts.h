@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four lines of the file information window, as plain texts: what they say before the first
 // song and after a load. GUI thread only.

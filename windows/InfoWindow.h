@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file information window: author, title and date of the loaded tune and whether it is
 // stereo, in a small frameless window that sits at the main window's right edge (unless another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The libraries the player runs on, with the versions they report at run time, and the text of
 // the about box built from them. GUI thread only.

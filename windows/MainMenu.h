@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's popup menu, opened by a right-click on the main window or on the tray icon. It
 // shows the main window's actions (the main window owns them and their shortcuts) and ticks,

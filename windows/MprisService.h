@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player on the desktop's media controls: the MPRIS 2 interfaces (org.mpris.MediaPlayer2
 // and its Player) on the session bus under org.mpris.MediaPlayer2.nebrik, so that media keys,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the desktop's media controls (MPRIS 2) are told about the song: its metadata map, the
 // playback status and the volume, built from the player's own state. Plain functions; GUI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A label in the player's bold pixel type, drawn the way the caption bars draw their text.
 // Either of a fixed size, wrapping at word ends and showing only the lines that fit whole (the

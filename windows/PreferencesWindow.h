@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preferences window: the option check boxes, which show the player's options and set them
 // as they are clicked, and the buttons that register the file types and remove them again. Created

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's icon in the notification area: the emblem with the program's tooltip, a click
 // that hides and shows the main window, the popup menu on a right-click, the start-up balloon,

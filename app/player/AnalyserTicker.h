@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The analyser's 35 ms tick: fetches the spectrum of the playing stream as it is heard, hands it
 // to whoever listens (the silence test) and asks for an analyser frame while the analyser can be

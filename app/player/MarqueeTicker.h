@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 250 ms tick of the scrolling title, from creation until exit. Every tick is announced
 // (the silence countdown counts on it); the title only steps while it can be seen, so a hidden

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player without its windows: it owns the decoder, the audio library, the playlist model and
 // its selection, the playback controller, the song presenter, the file intake, the options with

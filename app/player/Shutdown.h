@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way the player ends, whether the close comes from the "X", the menu's "Exit", the
 // desktop or a termination signal: the output is stopped and freed, the settings and the

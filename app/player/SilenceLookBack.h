@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The silence test while the analyser rests (its window out of sight): now and then it looks
 // back over the sound heard since its last look and tests it as the analyser's 35 ms tick would

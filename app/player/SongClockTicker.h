@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The song clock's 1 s tick while a song plays. The count goes on while the window cannot be
 // seen, since the song time limit depends on it; only the digits are not redrawn then (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which periodic work runs, from whether the player's window can be seen and whether silence
 // detection is on. Seen, everything runs as it always did: the analyser's 35 ms tick (which also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A periodic tick kept on a fixed schedule: each tick falls due one interval after the previous
 // one fell due, not one interval after it ran. A tick may therefore be taken a little early,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Offline rendering for nebrik-render: the decoder's frames, through the effects when there are
 // any, straight into the caller's buffer. No mixing thread, ring or device: a file starts with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command line of nebrik-render: parsing and checking, with messages a user can act on.
 // Header-only: the nebrik-render target builds from main.cpp alone.

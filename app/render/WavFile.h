@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a 44100 Hz 16-bit stereo WAV file through a temporary file in the same folder that is
 // renamed over the target only once complete, so a failed or interrupted render leaves no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-render: renders a SAP tune, with effects, into a WAV file. It goes through the same
 // decoder adapter and effects as the player, offline: no real-time mixer in between.
 #include <signal.h>

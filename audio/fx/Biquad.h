@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Second-order IIR sections after the well-known audio-EQ cookbook formulas, run in transposed
 // direct form II. Mixing thread only; coefficient computation involves no allocation.

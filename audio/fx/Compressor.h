@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compressor: stereo-linked, feed-forward, hard knee. The detector hears the input ahead of the
 // audio by the predelay (look-ahead); the gain reduction in dB follows attack and release as

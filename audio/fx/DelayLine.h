@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Circular delay line of fixed capacity, and a tap on it whose whole-sample delay changes by
 // crossfading. Memory is reserved in the constructor; push/read never allocate. Owned by one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scoped flush-to-zero / denormals-are-zero for the calling thread, restored on exit. Decaying
 // feedback loops (reverb, echo, filters) would otherwise crawl through subnormal numbers, which

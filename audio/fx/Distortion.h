@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Distortion: pre-lowpass -> waveshaper whose drive grows with the edge -> post-EQ band-pass
 // -> output gain. Fully wet, as the parameter record has no mix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Echo: separate left and right delays with feedback; in pan mode each repeat crosses to the
 // other channel (ping-pong), so successive echoes alternate sides and delays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DSP of one effect instance. Created and destroyed off the audio path (it may allocate
 // then); setParameters, process and reset run on the mixing thread and never allocate, lock or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Logarithm and power of two in float without branches or library calls, so that loops over
 // whole chunks of samples that use them become vector code. Accurate to a few parts in a

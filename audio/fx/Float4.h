@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Four floats processed as one (the compiler's generic vector type: SSE on x86-64, NEON on
 // ARM, plain code elsewhere), for the few loops whose lanes are separate signals rather than

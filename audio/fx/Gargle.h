@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gargle: amplitude modulation of both channels by a 0..1 triangle or square at dwRateHz.
 // Created off the audio path; setParameters/process/reset run on the mixing thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Low-frequency oscillator as a phase accumulator (in cycles) with sine and triangle shapes that
 // share zero crossings and peaks, so a blend between them moves smoothly. Mixing thread only.

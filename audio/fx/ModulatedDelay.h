@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The engine shared by the chorus and the flanger: per channel a delay line read at a delay
 // that an LFO sweeps around a centre, with feedback and a wet/dry mix. Mixing thread only after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chorus and flanger: the same swept-delay engine behind two records of the same shape that
 // differ only in the longest centre delay (20 ms for the chorus, 4 ms for the flanger, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reverb: input diffusion (series all-passes per channel) into an 8-line feedback delay network
 // with an orthogonal (Hadamard) mixing matrix. Each line's loop gain is set from the reverb time

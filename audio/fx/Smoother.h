@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One-pole glide of a control value towards its target, one step per sample. Owned by one
 // processor on the mixing thread. Kept in double so that the glide reaches large targets (delay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain POSIX file access the layers share, without Qt so that the decoder and the renderer can
 // use it too. Any thread except the audio thread (these calls block on the disk).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Atari 8-bit computer as a SAP tune sees it: 64 KiB of RAM, the 6502, and the few pieces
 // of hardware that tunes time themselves by or sound through. Plain C++; no Qt, no allocation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoder/atari/Cpu6502.h"
 
 #include <algorithm>

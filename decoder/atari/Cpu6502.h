@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An NMOS 6502 as the Atari 8-bit computers have it: every opcode (the stable undocumented ones
 // as the chip does them, the jamming ones stop the CPU), exact cycle counts, decimal mode, IRQ

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns level steps at machine cycles into 16-bit stereo samples without aliasing.
 //

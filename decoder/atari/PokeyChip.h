@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One POKEY's sound: four dividers, their output flip-flops, the polynomial counters, the
 // high-pass flip-flops and the mixed output, run from machine cycle to machine cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // POKEY's analogue output for the sum of the volumes of the channels whose output bit is one.
 // The four channel outputs share one output transistor and do not add linearly: the level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // POKEY's polynomial counters as bit sequences. On the chip they are shift registers that all
 // step once per machine cycle, whatever the audio channels do; a channel only samples them when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the machine sees of its POKEY chips: register writes and reads at machine cycles. The
 // machine keeps the timers and their IRQs itself (it sees every AUDF, AUDCTL, STIMER and IRQEN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound of the machine under a SAP tune: one POKEY (two for STEREO tunes), the COVOX DACs
 // and GTIA's console speaker, mixed and band-limited to 16-bit stereo at the output rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chip's level steps on their way to the band limiter, handed over in batches: fewer calls,
 // the kernels of a batch in one loop, and whether an underflow steps at all is recorded without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How long POKEY's four dividers count, in machine cycles, for given AUDF and AUDCTL values.
 // Shared by the machine (its timer IRQs come every divider period) and by the sound chip (a

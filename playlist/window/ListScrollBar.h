@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist's scroll bar in the list's own LCD colours: a flat dark track and a green thumb,
 // no arrows and no bevels, so it reads as part of the black list rather than as a grey control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window's commands for keeping a collection: "ADD", "Crop files", "Remove all
 // Dead files", "Physicaly remove selected file(s)", and what it shows while dropped folders come
 // in. The list operations themselves live in the playlist; this file asks and tells the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find box of the playlist window: one line in the list's own green pixel type on black,
 // "find: " and what has been typed, with how many entries match at its right. It only edits its

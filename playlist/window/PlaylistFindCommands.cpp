@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window's find as you type: the find box under the list, the narrowed list that
 // replaces the whole one while the box is open, and playing the chosen entry. The finding itself
 // is EntryFinder's; the narrowed list is FoundEntries.

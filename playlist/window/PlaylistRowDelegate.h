@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws the rows of the playlist view: "N. caption" in small green pixel type on black, the
 // selection on the hot-track blue, the entry being played in white. GUI thread only.

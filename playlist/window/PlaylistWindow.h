@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist window: the playlist as a numbered list, playing and removing entries, saving the
 // list and files dropped onto it. It only shows and edits the model; the default playlist is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a press on the frameless playlist window's own surface resizes it. Pure functions, any
 // thread.

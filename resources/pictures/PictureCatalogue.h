@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue of the embedded pictures: resource name, size of one cell and number of cells
 // side by side. The picture generator draws to it, the data module and the skin cut along it,

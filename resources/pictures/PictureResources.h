@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the embedded pictures live. The artwork itself is drawn by generate_pictures.cpp at build
 // time and embedded into the nebrik_pictures library.

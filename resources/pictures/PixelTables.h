@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bit tables of the display's small pictures: the 5x6 marquee font, the 3x5 label font and the
 // segments of the 9x13 clock digits. '#' (or a segment letter) is ink, '.' is background.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every picture of the player: the display's image lists, the LCD background, the slider
 // parts, the default skin and the icons. Run by the build; the results are embedded as resources
 // or copied beside the executable, so these sources are the only copy of the artwork.

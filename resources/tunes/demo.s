@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; "Demo Loop" by the Nebrik team: the first tune a newcomer hears.
 ;
 ; A minor / C major at 125 beats a minute (6 frames a sixteenth on PAL), 28 bars, about 54 s,

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Switches between 440 Hz and 880 Hz every 25 player calls. With FASTPLAY 156 the player runs
 ; 100 times a second, so the pitch changes every 0.25 s (every 0.5 s if FASTPLAY were lost).
 .include "pokey.inc"

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Three subsongs for the failure paths: the first plays a steady 660 Hz tone; the second halts
 ; the 6502 in INIT; the third plays the tone and halts the 6502 in its 256th PLAYER call (about
 ; 5 s in, after any trial play at load time).

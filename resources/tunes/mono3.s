@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Three subsongs, each one decaying pure tone at its own pitch (440, 660, 880 Hz), one note
 ; every half second: easy to tell apart by ear and by the peak of a spectrum.
 .include "pokey.inc"

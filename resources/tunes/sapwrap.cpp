@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sapwrap: wraps an assembled 6502 binary into a SAP file.
 //
 //   sapwrap --out FILE --bin FILE --load HEX [--lf] [--cut N] [--] [HEADER LINE]...

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; A steady 660 Hz tone for exactly 100 frames (2 s on PAL), then every voice at volume 0.
 .include "pokey.inc"
 .include "entry.inc"

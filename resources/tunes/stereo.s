@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Two POKEYs, one tone each: 440 Hz on the left chip, 990 Hz on the right one.
 .include "pokey.inc"
 .include "entry.inc"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record a second start hands over, read from the bytes received so far.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A held key's repeats, as X11 sends them (a release and a press with the same time), reach no
 // shortcut; a real second press does.
 #include <gtest/gtest.h>

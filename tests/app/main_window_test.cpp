@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the desktop sees it, over a real player: its caption and the application
 // title in every state, rolling up to the caption bar and back, the player's three periodic
 // timers as the window shows them, the playlist key, the notice of its moves and closing it.

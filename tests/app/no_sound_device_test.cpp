@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window without a usable sound device: one box names the reason, and the playlist, the
 // transport, the clock and the display go on working.
 #include <gtest/gtest.h>

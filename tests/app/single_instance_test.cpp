@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single running instance: the name a second start sends, hand-offs that arrive before the
 // windows exist, and the signal bridge that is set up before the first window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up before the player exists: what the command line asks for, and the player's setup read
 // from the settings file (the decoder engine included).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CPU with 64 KiB of RAM and an I/O area that records every access, for the CPU tests.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine with recorders behind its sound outputs and one of our assembled fixture
 // programs (resources/tunes/machine) loaded at $2000, for the machine tests.

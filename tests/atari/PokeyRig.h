@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives a PokeySound the way the machine does (writes at cycles, renders in blocks) and
 // measures what comes out: frequency by zero crossings, amplitude of one frequency, RMS,

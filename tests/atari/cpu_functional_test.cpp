@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Klaus Dormann's functional test of every documented opcode, flag and decimal-mode result
 // (../shared/cpu-tests). It ends in a `JMP *` loop: at $3469 when all passed, elsewhere at the
 // test that failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IRQ, NMI and BRK: when an interrupt is taken relative to the cycle its line became active,
 // what the entry pushes, and how the lines behave (IRQ by level, NMI by edge).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results and flags of what the functional test leaves out: the undocumented opcodes in all
 // their addressing modes, the flags of decimal mode, and the jamming opcodes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cycle counts of every opcode, with and without page crossing, branch timing, and the cycle at
 // which each access reaches the I/O area.
 #include <gtest/gtest.h>

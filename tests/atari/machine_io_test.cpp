@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tune's code sees in the I/O area and where its writes go: register reads of an idle
 // machine, POKEY's mirrors and the stereo chip, the console speaker and COVOX, and the state
 // the machine powers on in.

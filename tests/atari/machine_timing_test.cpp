@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's sense of time: POKEY's divider periods, the refresh cycles the CPU loses, the
 // cycle WSYNC lets the CPU go on, VCOUNT through whole frames and the period of timer IRQs,
 // measured with our own fixture programs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip's features that shape sound beyond a divider and a volume: high-pass filters,
 // two-tone mode, the reset held by SKCTL, STIMER, when a new AUDF takes effect, and where
 // each source is heard (stereo, COVOX, the console speaker).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches the samples: no aliasing from tones far above the audible band, the measured
 // non-linear volume curve, the DC filter, and exact frame counts however the output is pulled.
 #include <gtest/gtest.h>

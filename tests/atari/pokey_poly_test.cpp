@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The polynomial counters: their sequences, RANDOM, and the distortions built on them as heard
 // through the chip.
 #include <gtest/gtest.h>

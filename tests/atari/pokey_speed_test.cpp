@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Render speed, printed as multiples of real time (figures, not assertions on time): a busy
 // four-channel pattern, a quiet tune-like pattern and the worst case of two full-clock tones.
 // The checks are on what is rendered (the right number of frames, and sound).

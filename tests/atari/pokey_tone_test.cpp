@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pitch of pure tones in every clock mode, at the PAL and the NTSC clock: the rendered
 // tone's frequency must be clock / (2 * divider period) to within 0.01 %.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stream sources and rendering helpers for the audio library tests.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The library with a real SDL device (the "dummy" driver) and its own mixing thread.
 #include <SDL.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect catalogue: one row per type, in the player's order, with the key letters the
 // player's keys and the renderer use; each row's record, defaults and processor agree.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter tables against the documented DirectX 8 records: names, layout, defaults and
 // ranges; every field at both ends and just beyond, by itself and through the library.
 #include <cmath>

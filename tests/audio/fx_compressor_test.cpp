@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressor: levels above the threshold follow the ratio; attack and release set how fast the
 // gain moves; the predelay lets the gain fall before a transient is heard.
 #include <cmath>

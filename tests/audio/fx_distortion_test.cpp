@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Distortion: harmonics grow with the edge; the post-EQ band picks which harmonics stand out; the
 // pre-lowpass and the gain do what their names say.
 #include <cmath>

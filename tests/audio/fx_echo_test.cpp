@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Echo: repeats at the set left/right delays, falling by the feedback, crossing sides in pan mode.
 #include <cmath>
 

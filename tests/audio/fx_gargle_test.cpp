@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gargle: on a constant input the output is the modulation envelope itself, which must repeat at
 // the set rate with the chosen shape.
 #include <cmath>

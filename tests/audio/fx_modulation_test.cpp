@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chorus and flanger: the delay of the wet signal swings around fDelay by fDepth percent, at
 // fFrequency, with the set waveform and phase between left and right. Measured by sending a
 // train of single-sample impulses and locating each one's echo (its centroid) in the output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reverb: the tail falls by 60 dB in the set reverb time; high frequencies die sooner when the
 // high-frequency ratio is small; the gains do what their names say.
 #include "audio/fx_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All seven processors: creation, 0 % wet, extreme settings, parameter changes mid-stream, reset.
 #include <cmath>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Signals, rendering and measurements for the effect-processor tests. The measurements are
 // written independently of the processors' own building blocks.

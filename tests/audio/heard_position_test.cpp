@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the listener is within the buffer the device took last: the analyser's window ends
 // there, moving on smoothly between device callbacks.
 #include <gtest/gtest.h>

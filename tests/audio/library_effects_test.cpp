@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Effects on a stream: run in order of addition, parameter changes and removals take hold at the
 // next block pulled, and the result matches the same processors run outside the library.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams through the library without a device: pulling, stop and start, flushing, volume,
 // freeing of replaced streams, handle rules.
 #include <set>

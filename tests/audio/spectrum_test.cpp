@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FFT of what is heard: bin placement and scale, exact zeros for silence, taken where the
 // device has got to (not from sound still queued), after effects and before the volume.
 #include <algorithm>

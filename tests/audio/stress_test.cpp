@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Effects added, removed and re-parametrised, streams replaced, volume and spectrum read from the
 // control thread while the mixing thread and the device run. Meant for ThreadSanitizer as much as
 // for the checks at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing files atomically: contents, permission bits, symbolic links, and failures that leave
 // the old file and no stray temporary file behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files from outside: only regular files are read, and nothing blocks on a pipe or a
 // device on the way to finding that out.
 #include <gtest/gtest.h>

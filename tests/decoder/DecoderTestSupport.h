@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the decoder tests: rendering into buffers, measuring pitch and level, building
 // SAP files byte by byte and keeping them in a private temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A SAP file played on our machine with a write log behind it, for the driver tests.
 #include <gtest/gtest.h>

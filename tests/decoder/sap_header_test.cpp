@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header check that stands between a SAP file and the emulator: what it accepts, what it
 // refuses and the clean copy it hands on.
 #include <gme/gme.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder as the player uses it: loading fixture tunes and broken files, rendering, subsong
 // changes and what is heard after a failure.
 #include <gtest/gtest.h>

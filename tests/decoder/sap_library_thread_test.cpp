@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread renders while the control thread loads files and changes subsongs, as in
 // the player. Meant to run under ThreadSanitizer as well.
 #include <gtest/gtest.h>

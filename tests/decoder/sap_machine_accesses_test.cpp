@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine counts what ties a tune to its timing or to POKEY's randomness (WSYNC writes,
 // VCOUNT reads, RANDOM reads, two-tone turned on), whatever mirror address the tune uses, and
 // starts counting afresh with every subsong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real tunes from the shared archive sample and the sample folder on our machine: each one's
 // default song plays for a while without the machine stopping it. Skipped when ../shared is
 // absent. NEBRIK_ARCHIVE_SECONDS sets the emulated time per tune (60 s unless given, 10 s in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes that misbehave cannot hang the player: a routine that never returns where it must, or a
 // 6502 that jams, ends the song with a reason the user can read; calls that make no sense are
 // refused the same way.

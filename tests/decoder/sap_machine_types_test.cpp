@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our fixture tunes of every SAP type on the machine: the POKEY writes they make, with their
 // machine cycles, are the ones their code and their type's calling rules lead to.
 #include <gtest/gtest.h>

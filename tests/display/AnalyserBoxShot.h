@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The analyser box as the platform holds it: the backing store on the offscreen platform, the X
 // server's pixels on X11.

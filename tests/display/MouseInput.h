@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real mouse input for widget tests: events enter through Qt's window-system layer (the path a
 // pointer on an X server takes), so hover tracking, enter/leave, press/release pairing and

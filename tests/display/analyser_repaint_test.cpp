@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser box repaints only what a new frame changes, and what reaches the screen is the
 // frame composed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the playlist window first appears beside the centred main window, on screens of several
 // sizes; where a window opens beside the others already open; which windows move with the main
 // window.

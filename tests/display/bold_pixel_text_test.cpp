@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bold pixel text: drawn from the player's own glyph table, the same whatever font the system
 // resolves, with a background column between every two letters; cut captions end in three
 // separate dots; wrapped lines fit their box.

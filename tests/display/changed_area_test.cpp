@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of a picture that differs from the one shown before: what a repaint is limited to.
 #include <gtest/gtest.h>
 

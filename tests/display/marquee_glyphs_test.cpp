@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marquee font read from the embedded pictures as the player draws them: every glyph can be
 // told from every other at the screen's own size.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded pictures and the files the build puts beside the executable.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn parts of the display: time digits, marquee glyphs and scrolling.
 #include <gtest/gtest.h>
 

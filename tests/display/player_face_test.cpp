@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assembled face of the main window: where everything sits, what it shows, and the few
 // things it does by itself.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting the skin into button pictures, and what happens when the skin cannot be read.
 #include "display/Skin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser renderer: level arithmetic, bar and peak motion, bar count, and the pixels of a
 // composed frame.
 #include "display/Spectrum.h"

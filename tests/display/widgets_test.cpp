@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small widgets, driven by real mouse input: caption bar, picture button, image slider.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser box on a real X server, where its frames go straight into its own X11 window:
 // what the server shows is the frame composed, only the part a frame changes is sent, and a box
 // uncovered by another window shows the current frame again.

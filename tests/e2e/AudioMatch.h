@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing the sound the player wrote with what the decoder renders for the same subsong.
 #include <cstddef>

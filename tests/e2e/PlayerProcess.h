@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real player under the X server of the test command (xvfb-run) with SDL's "disk"
 // audio driver, in private runtime/config/data folders, and reads the sound it wrote.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A D-Bus session bus of the test's own, and playerctl speaking to the player on it.
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting for the desktop and the player: every wait of the end-to-end tests polls for the thing
 // it waits for, up to one bound that a loaded machine running the sanitizer build still meets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window's pixels as the X server shows them, read through xwd: enough to tell whether a part
 // of a window changed and what colour a pixel has, without a GUI library in the test program.

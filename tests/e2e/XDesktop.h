@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the X desktop knows of the player's windows (their names, properties and places, read
 // with xprop and xdotool), a window manager (openbox) for a test's duration, and a private X

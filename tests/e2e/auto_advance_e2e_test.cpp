@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist moves on by itself in the real player, heard in the sound it writes: after a
 // stretch of silence, after the song time, and at the song's own length.
 #include <gtest/gtest.h>

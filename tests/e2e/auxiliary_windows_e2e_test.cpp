@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist, effect parameter and file information windows of the real player on a private
 // screen under openbox: they go with the main window when it is minimised or hidden through the
 // tray icon and come back with it where they were; those docked below it follow a drag of it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the real program: --help and --version answer on standard output and end
 // at once, with no window and no hand-off; a second start that cannot hand its file over says why
 // on standard error and fails, and the running player goes on as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player under X with SDL's disk driver: the E key puts the echo on the playing tune
 // and takes it off again; a held R puts the reverb on once, and its time slider, dragged with the
 // mouse in the parameter window, lengthens the tail. All heard in the sound the player writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's media controls against the real player on a private session bus: playerctl
 // (or gdbus) reads status, metadata and volume, and plays, stops, skips and sets the volume;
 // a song change sends PropertiesChanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player under X with SDL's disk audio driver: what it writes is what the decoder
 // renders for the subsong, and the transport buttons and the volume act on it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist survives the program: what a run ends with is written to the default playlist in
 // the data folder, and the next start without an argument comes back with it, in the same order.
 // Also: the main window's PL key shows the playlist window, and a double click there plays.

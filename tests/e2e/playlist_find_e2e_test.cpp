@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find as you type in the real player over the sample of the public archive: the authors come
 // from the tunes' headers (read in the background and kept in the title cache), so a pseudonym
 // that only the AUTHOR lines carry finds its tunes, and Enter plays the first of them.

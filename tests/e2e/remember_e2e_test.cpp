@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player remembers across a restart: the volume, an effect, where its window stood and
 // the entry and subsong that played last, on which the next start stands, stopped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player when things go wrong around it: a hand-off from another folder, a second start
 // or a SIGTERM while the first start still shows a start-up box, and a playlist handed over that
 // cannot be read; a subsong that halts the emulated 6502, and no sound device at all.

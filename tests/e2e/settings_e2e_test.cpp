@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file with the real player: a malformed song time stops start-up, a termination
 // while playing leaves the settings and the default playlist, and a short song time moves the
 // playlist on by itself.

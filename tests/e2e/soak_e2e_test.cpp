@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player left to run: SongTime 0:00 with the jump option moves on after every second of
 // play, over a playlist of fixture tunes, for NEBRIK_SOAK_SECONDS (20 s in the test run; the
 // soak script asks for two minutes). Afterwards it still takes a second start's file, and its

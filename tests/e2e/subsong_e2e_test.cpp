@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop's media controls are told of the real player's subsongs: every click on Next at
 // once, with the new track number and that subsong's own length; and a load is one track, of the
 // file loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unattended play in the real player goes past a playlist entry that cannot play: the error is
 // said, the next pick plays at once; when no entry of the list can play, the player stops once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the X desktop reads of the player's windows, with no window manager and under openbox:
 // their names exactly as captioned in every state of the main window, the playlist window
 // belonging to the main window and placed below it on a large and a small screen, and a drag by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player under X: the popup menu on a right-click and its "Exit", Alt+3 and the
 // information window beside the main window, the about box, the tray icon with a tray host
 // (trayer) and without one, and the desktop media controls over a private session bus.

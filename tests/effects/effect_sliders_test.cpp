@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Slider <-> record conversions and value label texts of every parameter slider, at both ends of
 // its range and a middle value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching effects on the real audio library: new streams get every wanted effect in table
 // order, a toggle adds or removes one, and the parameter window's values follow the effects.
 #include <gtest/gtest.h>

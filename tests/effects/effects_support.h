@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real audio library without a device, a silent pull stream on it, and a port onto it that
 // records every call (and can be told to refuse parameter reads) for the effects tests.

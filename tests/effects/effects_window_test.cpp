@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect keys, their actions, the EF key and the parameter window on a real face, offscreen,
 // with the real audio library (no device).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Options held in plain fields, standing in for the preferences window's check boxes.
 #include "playback/PlayerOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback controller over the real decoder and the real audio library (no device).
 #include <gtest/gtest.h>
 

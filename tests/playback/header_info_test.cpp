@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Song information from the decoder's header text: two independent groups, fixed cut widths,
 // and no field left over from the previous song.
 #include <gtest/gtest.h>

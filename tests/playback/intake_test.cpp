@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File intake over the real playlist model, decoder and audio library (no device).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: song time and number rules, what a file gives, and writes that keep every
 // other line of the file.
 #include "playback/Settings.h"

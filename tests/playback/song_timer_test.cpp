@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song timer's arithmetic and its move-on rules, driven tick by tick as the main window's
 // timers drive it.
 #include <gtest/gtest.h>

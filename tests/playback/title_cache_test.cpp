@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Titles read from tunes' headers and kept between runs: what a header gives, the cache's
 // round trip, a changed file read again, damaged cache files refused without harm, and the
 // reader's worker filling the playlist from the files and then from the cache.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player without a window, over the real decoder and audio library (no device): what it is
 // built from, the song clock it alone keeps, the playlist window's requests.
 #include "app/player/Player.h"

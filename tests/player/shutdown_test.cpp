@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shutdown sequence over the real decoder, audio library and playlist model, and the player
 // running it.
 #include "app/player/Shutdown.h"

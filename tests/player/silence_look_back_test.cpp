@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silence test of a window out of sight, which looks back over the sound heard now and then:
 // over the real decoder and audio library (no device; the test moves the heard sound on), against
 // the analyser's own 35 ms test of the same sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What runs while the player's window can and cannot be seen: the plan as a table, and the
 // player following it over the real decoder and audio library (no device).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's three periodic tickers: what each tick does, and that the analyser and
 // the title pause while they cannot be seen, over the real controller and audio library.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tests run as root here, and root reads and writes through any file mode. While an
 // `OwnPermissionChecks` lives, the calling thread (and threads it starts) lacks the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drop routine both windows use: what a drop adds at once, in order, what it skips, what it
 // reports, and that a drop naming a folder goes to the folder intake instead.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding entries as the user types: which rows a query keeps, and that narrowing a query step
 // by step (typing, deleting, replacing) always gives what a fresh search gives.
 #include <gtest/gtest.h>

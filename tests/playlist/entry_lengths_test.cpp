@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lengths as the playlist writes them: one entry's beside its row, the whole list's in the
 // tooltip.
 #include <gtest/gtest.h>

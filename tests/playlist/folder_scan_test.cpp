@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking a dropped folder: tunes in case-insensitive path order, links followed only inside the
 // tree, no folder twice, unreadable folders named; and the intake that adds them in batches.
 #include <gtest/gtest.h>

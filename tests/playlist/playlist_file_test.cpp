@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ".pla" files: the path forms both ways, what a reader tolerates, round trips that keep every
 // byte of every name, and saves that fail without harming the previous file.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist model: play order, the current entry, removals (and the signals views rely on),
 // and the data a view shows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crop, removing dead rows and moving files to the trash: the rows that stay, the pool renumbered
 // with them and the current entry following its row.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random pool: the exact draw sequences, and the gap-and-tree storage checked against the
 // plain "ordered sequence with erase" it stands for.
 #include <gtest/gtest.h>

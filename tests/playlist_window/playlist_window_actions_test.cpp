@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the playlist window does on Enter, double clicks, Del and its menus and buttons: playing
 // the topmost selected entry, removing, the menus, and "SAV". The collector's commands ("ADD",
 // crop, dead files, trash) have their own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist window's commands for a collection: "ADD" with its menu and dialogs, "Crop files" on
 // Ctrl+Del, "Remove all Dead files" with its count, the trash after one question, and dropped
 // folders coming in through the folder intake with progress shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the playlist view draws its rows: "N. caption" at +1,+1 in the list's pixel font, green on
 // black, selected rows on the hot-track blue, the current entry white while it is not selected,
 // and the numbers following the rows when rows go.

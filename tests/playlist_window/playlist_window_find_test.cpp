@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find as you type in the playlist window: Ctrl+F opens the find box, letters narrow the list,
 // Up and Down choose, Enter plays the chosen entry as a double click would, Esc leaves the list
 // as it was; the list's own keys do not act on the hidden whole list meanwhile.

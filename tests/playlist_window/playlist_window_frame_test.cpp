@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frameless window: its size and minimum, the resize zones of its border, resizing by hand
 // where the platform cannot, the caption bar and its "X".
 #include <QImage>

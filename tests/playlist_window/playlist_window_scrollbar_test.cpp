@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list's scroll bar as drawn: a dark track and a thumb in the list's green, nothing of the
 // toolkit's light grey.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A shown playlist window over its own model and selection, with XDG_DATA_HOME in a temporary
 // folder (the window writes the default playlist there when it goes), and input delivered the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the list tells of itself: the tooltip names the row's file and how many entries the
 // list holds and how long the known ones play.
 #include <QHelpEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our engine beside libgme on real tunes, through the player's decoder: which tunes libgme plays
 // right (type B or C at PAL that touch none of WSYNC, VCOUNT, RANDOM and two-tone in the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every shared tune through the player's decoder with the default engine: its default subsong
 // loads (the trial play included) and plays without the emulation stopping; it sounds wherever
 // libgme makes it sound, and a tune of a type libgme refuses (D, S, R) is never silent.

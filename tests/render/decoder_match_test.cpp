@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-render without effects writes the decoder's own samples, from the first frame on, for
 // the fixture tunes and the real sample tunes (when present).
 #include <gtest/gtest.h>

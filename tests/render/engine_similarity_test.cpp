@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our engine against libgme where libgme plays the tune right: type B and C tunes at PAL that
 // touch none of WSYNC, VCOUNT, RANDOM and two-tone. The two renders' log-magnitude spectrograms
 // must agree closely (cosine similarity per 20 ms frame, averaged): at least 0.90 in the median

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes our header check once refused although libgme plays them (type C tunes whose code
 // starts at PLAYER+3, players called less often than once a frame): nebrik-render, told to use
 // libgme, writes the very samples libgme makes of the untouched file. The archive's index marks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nebrik-render run as a program: the WAV it writes, the effects and subsongs it applies, and the
 // command lines it refuses without leaving a file behind.
 #include <fftw3.h>

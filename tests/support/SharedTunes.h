@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real tunes beside the project: the sample folder and the archive sample, sorted; empty
 // when neither is there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private folder for files a test writes, removed afterwards (plain C++, for every test
 // program).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where tests find the fixture tunes, the built programs and the optional real sample tunes.
 #include <filesystem>

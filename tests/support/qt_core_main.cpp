@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for widget-free tests that need a Qt event loop and application (QCoreApplication).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for tests that need a QApplication (widgets under QT_QPA_PLATFORM=offscreen).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: where it opens, what it says about the libraries (versions as they report
 // them at run time), its frame, and its "X".
 #include <SDL_version.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-type registration into a private home: the files it writes, what the desktop's own tools
 // make of them, and that the user's other associations survive.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file information window: its lines before and after real loads, and where it stands
 // beside the main window as that moves.
 #include <gtest/gtest.h>

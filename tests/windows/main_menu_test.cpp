@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The popup menu: its items in order with captions and shortcuts, the check marks set before it
 // opens, items that execute the main window's actions, and the inert "Play".
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop's media controls are told: metadata of real tunes, the subsong's length, the
 // volume both ways, the playback status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window: its layout, the page tree that never folds, the option boxes as the
 // options, hiding and showing, and the register button. Real widgets on the offscreen platform.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's part that runs without a notification area: the click that hides and shows
 // the main window (which takes its own windows along; the icon touches no other), its tooltip
 // and menu.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; TYPE S. INIT sets the countdown at $45 to 2 and watches the counter at $B07B: each time it
 ; moves, INIT writes it to AUDF1 and sets the countdown to 3 again.
         .include "hw.inc"

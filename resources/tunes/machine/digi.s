@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; TYPE D. INIT never returns: once a scan line it writes X, counting up, to AUDC1 and Y,
 ; counting down, to AUDC2, and it checks that the carry it set survives; AUDC3 is written only
 ; when it does not. PLAYER counts its calls in AUDF4 and spoils A, X, Y and the flags.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; POKEY timer 1 at 15 kHz with AUDF1 = 3 raises an IRQ every 4 scan lines; the handler, found
 ; through $FFFE, counts them in AUDC1. INIT does not clear the I flag: it must be clear already.
 ; Built twice: as TYPE D, INIT idles in a loop of its own; with RETURNS, as TYPE B, INIT

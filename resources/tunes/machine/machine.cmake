@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The machine's fixtures: small programs that time, count and report through POKEY writes.
 # Raw programs (loaded at $2000 by the machine tests) and SAP tunes of every type land in
 # ${CMAKE_BINARY_DIR}/bin/tunes/machine. Included at the end of resources/tunes/CMakeLists.txt.

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Reads the address the test put in `address` and writes the value to AUDF1.
         .include "hw.inc"
         .zeropage

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Writes `value` to the address the test put in `address`.
         .include "hw.inc"
         .zeropage

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Routines that never return or stop the CPU, chosen by the header's addresses.
         .include "hw.inc"
         .code

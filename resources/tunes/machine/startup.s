@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; TYPE B. INIT writes the registers it was entered with to POKEY: A (the song) to AUDF1, X to
 ; AUDC1, Y to AUDF2, P (as PHP pushes it) to AUDC2, S to AUDF3. PLAYER counts its calls in
 ; AUDF4.

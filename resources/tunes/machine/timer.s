@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Starts the POKEY timers with the AUDCTL and AUDF values the test put in zero page, enables
 ; the IRQs of `irqMask` and idles; every IRQ is acknowledged and marked by a write to AUDC4.
         .include "hw.inc"

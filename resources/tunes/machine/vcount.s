@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Reads VCOUNT once a scan line, near the line's end, and writes what it read to AUDF1.
         .include "hw.inc"
         .code

@@ -225,6 +225,8 @@ void MainWindow::registerMediaControls() {
     if (!bus.isConnected()) return;
     mpris_ = new MprisService(player_.controller(), player_.songTimer(), *face_->volumeBar(), *this,
                               this);
+    // A URI the desktop asks to open is a file from outside, as a second start hands it over.
+    mpris_->setOpenFile([this](const QByteArray& path) { player_.intake().handOver(path); });
     if (!mpris_->registerOn(bus))
         qWarning("nebrik: another program holds the media-control name %s",
                  qUtf8Printable(kMprisServiceName));

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 
 #include "display/FaceLayout.h"
 #include "e2e/AudioMatch.h"
@@ -117,6 +118,20 @@ TEST_F(MprisE2E, PlayerctlReadsAndDrivesThePlayer) {
     playerctl(bus, {QStringLiteral("volume"), QStringLiteral("0.5")});
     EXPECT_TRUE(waitForReply(bus, {QStringLiteral("volume")}, QStringLiteral("0.500000")));
 
+    // The position follows the sound within the second, not in whole seconds.
+    const auto positionUs = [&bus] {
+        return qint64(playerctl(bus, {QStringLiteral("position")}).toDouble() * 1e6);
+    };
+    QList<qint64> positions;
+    for (int k = 0; k < 4; ++k) {
+        positions.append(positionUs());
+        QThread::msleep(130);
+    }
+    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), [](qint64 us) {
+        return us % 1000000 != 0;
+    })) << "positions only in whole seconds";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
     // Stop.
     playerctl(bus, {QStringLiteral("stop")});
     EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Stopped")));
@@ -131,6 +146,13 @@ TEST_F(MprisE2E, PlayerctlReadsAndDrivesThePlayer) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(watch.statuses.contains(QStringLiteral("Playing")));
     EXPECT_TRUE(watch.statuses.contains(QStringLiteral("Stopped")));
+
+    // A file URI opens as a file handed over from outside: it replaces the list and plays.
+    EXPECT_EQ(
+        playerctl(bus, {QStringLiteral("open"), QStringLiteral("file://") + tune("stereo.sap")}),
+        QString());
+    EXPECT_TRUE(watch.waitForTitle(QStringLiteral("Left and Right")));
+    EXPECT_TRUE(waitForReply(bus, {QStringLiteral("status")}, QStringLiteral("Playing")));
 }
 
 // Pause holds the sound and play goes on with the very next sample; a position set is heard as

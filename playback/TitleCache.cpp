@@ -44,13 +44,16 @@ public:
     qsizetype offset() const { return at_; }
     bool atEnd() const { return at_ == bytes_.size(); }
 
+    // A little-endian number of at most eight bytes.
     quint64 unsignedBytes(int count) {
-        if (!take(count)) return 0;
+        if (count > 8) ok_ = false;
+        if (!ok_ || !take(count)) return 0;
         quint64 value = 0;
         for (int i = 0; i < count; ++i)
             value |= quint64(static_cast<unsigned char>(bytes_[at_ - count + i])) << (8 * i);
         return value;
     }
+    bool skip(int count) { return take(count); }
     quint32 u32() { return static_cast<quint32>(unsignedBytes(4)); }
     qint64 i64() { return static_cast<qint64>(unsignedBytes(8)); }
     QByteArray bytes(quint32 limit) {
@@ -122,7 +125,7 @@ QString TitleCache::deserialize(const QByteArray& bytes) {
     changed_ = false;
     if (!bytes.startsWith(kMagic)) return QStringLiteral("not a title cache of this version");
     Reader reader(bytes);
-    (void)reader.unsignedBytes(int(std::strlen(kMagic)));  // checked above
+    (void)reader.skip(int(std::strlen(kMagic)));  // checked above
     const quint32 count = reader.u32();
     QHash<QByteArray, Entry> read;
     for (quint32 i = 0; i < count && reader.ok(); ++i) {

@@ -37,14 +37,19 @@ QByteArray fixture(const char* name) {
 const QString kStereoCaption = QStringLiteral(" Nebrik - \"Left and Right\"");
 const QString kMonoCaption = QStringLiteral(" Nebrik - \"Three Tones\"");
 
-// Settings and the default playlist go to a temporary folder.
+// Settings and the default playlist go to a temporary folder. The environment is set before the
+// player exists: its sound thread reads the environment (SDL's hints) as it starts, and changing
+// the environment while another thread reads it is a data race.
+struct TemporaryHome {
+    explicit TemporaryHome(const QTemporaryDir& dir) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cfg"))));
+    }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tempDir_.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tempDir_.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tempDir_.filePath(QStringLiteral("cfg"))));
-    }
+    void SetUp() override { ASSERT_TRUE(tempDir_.isValid()); }
 
     void expectCaption(const MainWindow& window, const QString& caption) {
         EXPECT_EQ(window.windowTitle(), caption);
@@ -56,6 +61,7 @@ protected:
     }
 
     QTemporaryDir tempDir_;
+    TemporaryHome home_{tempDir_};
     Player player_{Player::programSetup()};
 };
 

@@ -40,7 +40,10 @@ mkdir -p "$build/findings"
 for target in "${targets[@]}"; do
     work=$build/corpus/$target
     mkdir -p "$work"
-    seeds=("$root/fuzz/corpus/$target")
+    # libFuzzer quits at once, with a message the filter below hides, on a seed folder that is
+    # not there: only folders that exist are given.
+    seeds=()
+    [ -d "$root/fuzz/corpus/$target" ] && seeds+=("$root/fuzz/corpus/$target")
     [ "$target" = sap ] && seeds+=("$build/bin/tunes")
     [ "$target" = machine ] && seeds+=("$build/bin/tunes/machine")
     rm -f "$build/findings/$target-"*

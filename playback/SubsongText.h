@@ -14,7 +14,5 @@ QString SubsongLine(const SongState& song);
 // "2/6 0:19" after the title in the rolled-up bar; empty for a file of a single subsong without
 // a length, whose title says it all.
 QString SubsongBadge(const SongState& song);
-// Milliseconds as m:ss, rounded down to the second.
-QString MinutesSeconds(qint64 ms);
 
 }  // namespace nebrik
